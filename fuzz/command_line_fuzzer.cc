@@ -1,0 +1,41 @@
+// Fuzzes the command line: the input, split at zero bytes into at most five
+// arguments after the program name (options included), read by StartUp; a
+// multi-system run also prints its start report.
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "driver/start_up.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> arguments;
+  std::string_view input = AsText(data, size);
+  while (!input.empty() && arguments.size() < 5) {
+    std::size_t end = input.find('\0');
+    arguments.emplace_back(input.substr(0, end));
+    input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
+  }
+  std::vector<const char*> argv = {"kestrelon"};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+
+  RunTexts run;
+  Output output;
+  Outcome outcome = StartUp(static_cast<int>(argv.size()), argv.data(), run, output, NullStream());
+  if (outcome.ended()) {
+    Require(outcome.exit_code() == 0 || outcome.exit_code() == 2);
+    if (outcome.exit_code() == 2) RequireErrorDocument(output.OutputBuffer.view());
+    return 0;
+  }
+  // The directory split leaves a backslash in the name only at its start.
+  std::size_t backslash = run.ProfileName.view().rfind('\\');
+  Require(backslash == std::string_view::npos || (backslash == 0 && run.ProfileDir.empty()));
+  Require(run.ProfileDir.empty() || run.ProfileDir.view().back() == '\\');
+  Require(run.ParameterKeys == UpperCase(run.ParameterText.view()));
+  if (run.MultiSystemRun) {
+    Require(run.ProfileName == "SAP Quadrant.Gbl" || run.ProfileName == "Quadrant.Prf");
+    run.ConsoleReport = true;
+    PrintStartReport(run, output, NullStream());
+  }
+  return 0;
+}
