@@ -1,9 +1,14 @@
 // Kestrelon: measures the DB4 database of SAP systems for PRTG Network
 // Monitor. The whole run in one screen: command line, profile location, then
-// the single-system or the multi-system run. Only this function ends the
-// process, apart from the RFC library's error handler (the failure report),
-// which must end it from inside a library call, and the watchdog of
-// --timeout, which ends it from its own thread when the run takes too long.
+// the single-system or the multi-system run. Every step returns its Outcome
+// and this function ends the process with its exit code. The process ends
+// elsewhere in two places only:
+// - the library failure report (ReportRfcFailure, rfc/rfc_failure.cc) ends
+//   it with exit code 1, from inside the RFC library when the library calls
+//   it as its error handler, or when a local service of the library fails;
+// - the watchdog of --timeout (driver/watchdog.cc) ends it with exit code 2
+//   from its own thread when the run takes too long. The run's thread then
+//   waits in ClaimFinalWords for the end and prints nothing more.
 #ifndef _WIN32
 #include <sys/resource.h>
 #endif

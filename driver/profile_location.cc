@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/text.h"
-#include "driver/start_up.h"
+#include "driver/run_ending.h"
 
 namespace {
 

@@ -4,17 +4,16 @@
 #include <string>
 #include <string_view>
 
-#include "driver/start_up.h"
-#include "driver/system_runs.h"
+#include "driver/run_ending.h"
 
 namespace {
 
 // The ending after an exception whose text is `what`.
 Outcome EndAfterException(Output& output, std::FILE* out, std::string_view what) {
   if (output.printed == Printed::kWhole) return Outcome::End(2);
-  MessageArea message;
-  message.AssignCut("Error 1130: Internal failure: " + std::string(what) + "...");
-  return ErrorExit(output, out, message.view());
+  EndingSteps steps;
+  steps.cut_to_message_area = true;
+  return ErrorExit(output, out, "Error 1130: Internal failure: " + std::string(what) + "...", steps);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "driver/run_ending.h"
 #include "driver/watchdog.h"
 #include "profile/server_listing.h"
 #include "rfc/rfc_library.h"
@@ -110,12 +111,6 @@ std::string WithExtension(std::string name) {
 bool IsGlobalProfile(std::string_view name) { return UpperCase(name) == kGlobalProfile; }
 
 }  // namespace
-
-Outcome ErrorExit(Output& output, std::FILE* out, std::string_view message) {
-  WriteErrorDocument(output, message);
-  PrintOutputBuffer(output, out);
-  return Outcome::End(2);
-}
 
 Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output,
                 std::FILE* out) {

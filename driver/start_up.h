@@ -1,6 +1,5 @@
 // Start-up: the command line read into the run's texts and flags, the
-// profile file name derived, and the kind of run decided; and ErrorExit, the
-// driver's one way to end a run on a fatal error.
+// profile file name derived, and the kind of run decided.
 //
 // Command line: [--OPTION ...] PROFILE [PARAMETERS [MORE]]. Options come
 // first, each beginning with "--"; the first argument that does not begin
@@ -14,10 +13,6 @@
 #include "base/outcome.h"
 #include "driver/run_texts.h"
 #include "output/output_document.h"
-
-/// Writes the error document with `message`, prints it on `out` and ends
-/// the run with exit code 2.
-Outcome ErrorExit(Output& output, std::FILE* out, std::string_view message);
 
 /// Reads the options and the command line into `run` and `output.mode`.
 /// Ends the run after --help or --version (exit 0) and on every command-line

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "collect/cpu_status.h"
 #include "collect/db4_sizing.h"
+#include "driver/run_ending.h"
 #include "driver/start_up.h"
 #include "output/console_report.h"
 #include "rfc/rfc_failure.h"
@@ -31,28 +32,17 @@ CallContext Call(const RunTexts& run, RunState& state) {
                      state.failure, state.progress};
 }
 
-void CloseConnection(RunState& state) {
-  if (state.rfc.RfcHandle != 0) {
-    state.progress.SetStep("RfcClose");
-    state.rfc.library.RfcClose(state.rfc.RfcHandle);
-  }
-  state.rfc.RfcHandle = 0;
+// How a run ends once a system is being measured: the driver's message cut
+// to the message area, the connection closed after the print.
+EndingSteps SystemEnding(RunState& state) {
+  return EndingSteps{nullptr, true, &state.rfc, &state.progress};
 }
 
-// Prints an error document with `message` (cut to the message area).
-Outcome EndWithMessage(RunState& state, std::string_view message, std::FILE* out) {
-  MessageArea area;
-  area.AssignCut(message);
-  WriteErrorDocument(state.output, area.view());
-  PrintOutputBuffer(state.output, out);
-  CloseConnection(state);
-  return Outcome::End(2);
-}
-
-// A failed step: its message, the trace-file remark, the error document.
-Outcome FailureEnding(const RunTexts& run, RunState& state, std::FILE* out) {
-  ScanTraceFile(state.output, run.paths);
-  return EndWithMessage(state, state.output.OutputBuffer.str(), out);
+// A failed step: its message in the buffer with the trace file's remark.
+Outcome FailedStepEnding(const RunTexts& run, RunState& state, std::FILE* out) {
+  EndingSteps steps = SystemEnding(state);
+  steps.failed_step_paths = &run.paths;
+  return ErrorExit(state.output, out, "", steps);
 }
 
 // GET_CPU_ALL, then RFC_SYSTEM_INFO and the database check; ends the run on
@@ -61,12 +51,12 @@ Outcome CheckSystem(const RunTexts& run, RunState& state, std::FILE* out) {
   CallContext call = Call(run, state);
   state.status = RunStatus::kErr;
   ReadCpuStatus(call, state.status, state.output);
-  if (state.status == RunStatus::kErr) return FailureEnding(run, state, out);
+  if (state.status == RunStatus::kErr) return FailedStepEnding(run, state, out);
   state.status = RunStatus::kErr;
   ReadSystemInfo(call, state.status, state.output, state.connection, state.database_system);
-  if (state.status == RunStatus::kErr) return FailureEnding(run, state, out);
+  if (state.status == RunStatus::kErr) return FailedStepEnding(run, state, out);
   if (!IsDb4Database(state.database_system)) {
-    return EndWithMessage(state, "Error 1018: DataBase mismatch !", out);
+    return ErrorExit(state.output, out, "Error 1018: DataBase mismatch !", SystemEnding(state));
   }
   return Outcome::GoOn();
 }
@@ -137,7 +127,7 @@ Outcome MeasureListedSystem(const RunTexts& run, RunState& state, const std::str
     if (checked.ended()) return checked;
     MeasureSizes(run, state);
   }
-  CloseConnection(state);
+  CloseConnection(state.rfc, state.progress);
 
   bool usable = connection.ProfileState == kProfileUsable;
   bool measured = state.status == RunStatus::kOk;
@@ -232,13 +222,13 @@ Outcome RunSingleSystem(const RunTexts& run, RunState& state, FilePtr profile_fi
     if (refusal.empty()) {
       refusal = "Error 1011: RFC-Open for " + state.connection.Destination.str() + " failed !";
     }
-    return EndWithMessage(state, refusal, out);
+    return ErrorExit(state.output, out, refusal, SystemEnding(state));
   }
   Outcome checked = CheckSystem(run, state, out);
   if (checked.ended()) return checked;
   MeasureSizes(run, state);
-  CloseConnection(state);
-  if (state.status != RunStatus::kOk) return FailureEnding(run, state, out);
+  CloseConnection(state.rfc, state.progress);
+  if (state.status != RunStatus::kOk) return FailedStepEnding(run, state, out);
 
   PrintOutputBuffer(state.output, out);
   RemoveRegularFile(run.paths, kTraceFile);

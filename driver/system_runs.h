@@ -50,10 +50,6 @@ struct RunState {
   FinalWords final_words;
 };
 
-/// The message area: error messages composed by the driver, and the buffer's
-/// text copied out of it, hold 127 characters; a longer text is cut.
-using MessageArea = FixedText<128>;
-
 /// What the connection takes from the run: the keyword values come from
 /// the parameters as they stand in `run`, never from a text cut for the
 /// console.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/stream_lock.h"
+#include "driver/run_ending.h"
 #include "driver/system_runs.h"
 
 #ifdef _WIN32
