@@ -10,14 +10,18 @@ namespace {
 struct SizeField {
   const char* channel;
   const char* field;
-  std::size_t offset;
+  FieldPlace place;
 };
-constexpr std::size_t kPackedSizeLength = 8;
 constexpr SizeField kSizeFields[] = {
-    {"DB-Table Sizes", "TAB_SIZE", 44},
-    {"Prim.Key Sizes", "CST_SIZE", 52},
-    {"Index Sizes", "IDX_SIZE", 60},
+    {"DB-Table Sizes", "TAB_SIZE", FieldIn(kDb02InfDb4Rows, "TAB_SIZE")},
+    {"Prim.Key Sizes", "CST_SIZE", FieldIn(kDb02InfDb4Rows, "CST_SIZE")},
+    {"Index Sizes", "IDX_SIZE", FieldIn(kDb02InfDb4Rows, "IDX_SIZE")},
 };
+
+constexpr FieldPlace kDbSys = FieldIn(kDb02InfDb4Rows, "DBSYS");
+constexpr FieldPlace kDate = FieldIn(kDb02InfDb4Rows, "FS_A_DATE");
+constexpr FieldPlace kTime = FieldIn(kDb02InfDb4Rows, "FS_A_TIME");
+constexpr FieldPlace kSysId = FieldIn(kDb02InfDb4Rows, "SYSID");
 
 struct TableSlot {
   const char* name;
@@ -39,10 +43,8 @@ std::string TrimTrailingBlanks(std::string_view text) {
 // "(PRD) Kestrelon: Info=DB4,Date=20240131,Time=235959,Sid=PRD     "
 std::string ResultText(std::string_view destination, const unsigned char* info) {
   return "(" + std::string(destination) + ") Kestrelon: Info=" +
-         TrimTrailingBlanks(RecordField(info, 0, 10)) +
-         ",Date=" + std::string(RecordField(info, 10, 8)) +
-         ",Time=" + std::string(RecordField(info, 18, 6)) +
-         ",Sid=" + std::string(RecordField(info, 24, 8));
+         TrimTrailingBlanks(RecordField(info, kDbSys)) + ",Date=" + std::string(RecordField(info, kDate)) +
+         ",Time=" + std::string(RecordField(info, kTime)) + ",Sid=" + std::string(RecordField(info, kSysId));
 }
 
 // The three figures, or the message for a figure that is no size.
@@ -51,7 +53,7 @@ std::optional<std::string> ReadFigures(const unsigned char* info,
   for (std::size_t i = 0; i < figures.size(); ++i) {
     const SizeField& size = kSizeFields[i];
     std::optional<std::uint64_t> figure =
-        SizeFigure(PackedToText(info + size.offset, kPackedSizeLength, 0));
+        SizeFigure(PackedToText(info + size.place.offset, size.place.length, 0));
     if (!figure) {
       return "Error 1120: Invalid " + std::string(size.field) + " figure received...";
     }

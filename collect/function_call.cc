@@ -70,12 +70,11 @@ void DeleteTable(CallContext& call, const char* name, RfcTableHandle table) {
   if (rfc.ItDelete(table) != 0) ReportRfcFailure(call.failure, "ItDelete " + std::string(name));
 }
 
-std::string_view RecordField(const unsigned char* record, std::size_t offset,
-                             std::size_t length) {
-  const char* field = reinterpret_cast<const char*>(record) + offset;
+std::string_view RecordField(const unsigned char* record, FieldPlace field) {
+  const char* text = reinterpret_cast<const char*>(record) + field.offset;
   std::size_t size = 0;
-  while (size < length && field[size] != '\0') ++size;
-  return {field, size};
+  while (size < field.length && text[size] != '\0') ++size;
+  return {text, size};
 }
 
 RfcParameter Parameter(const char* name, std::uint32_t type, std::uint32_t length,

@@ -16,6 +16,7 @@
 #include "base/fixed_text.h"
 #include "base/host_files.h"
 #include "base/progress.h"
+#include "collect/structures.h"
 #include "output/output_document.h"
 #include "rfc/rfc_connection.h"
 #include "rfc/rfc_failure.h"
@@ -71,10 +72,9 @@ RfcTableHandle CreateTable(CallContext& call, const char* name, std::uint32_t li
 /// "ItDelete " + the name.
 void DeleteTable(CallContext& call, const char* name, RfcTableHandle table);
 
-/// A character field of a received record: up to `length` characters or
-/// to a zero byte, whichever comes first.
-std::string_view RecordField(const unsigned char* record, std::size_t offset,
-                             std::size_t length);
+/// A character field of a received record: up to its length in characters
+/// or to a zero byte, whichever comes first.
+std::string_view RecordField(const unsigned char* record, FieldPlace field);
 
 /// A parameter description; the name length is the name's.
 RfcParameter Parameter(const char* name, std::uint32_t type, std::uint32_t length,

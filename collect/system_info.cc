@@ -6,10 +6,8 @@
 
 namespace {
 
-constexpr std::size_t kRfcHostOffset = 45;
-constexpr std::size_t kRfcHostLength = 8;
-constexpr std::size_t kRfcDbSysOffset = 101;
-constexpr std::size_t kRfcDbSysLength = 10;
+constexpr FieldPlace kRfcHost = FieldIn(kRfcsiRows, "RFCHOST");
+constexpr FieldPlace kRfcDbSys = FieldIn(kRfcsiRows, "RFCDBSYS");
 
 }  // namespace
 
@@ -43,8 +41,8 @@ int ReadSystemInfo(CallContext& call, RunStatus& status, Output& output,
                              recommended_delay, rfcsi, rfc_login_complete, exception);
   ApplyOutcomeRule(code, exception, status, output);
   if (code == 0) {
-    profile.ReportHost.AssignCut(RecordField(rfcsi, kRfcHostOffset, kRfcHostLength));
-    database_system.AssignCut(RecordField(rfcsi, kRfcDbSysOffset, kRfcDbSysLength));
+    profile.ReportHost.AssignCut(RecordField(rfcsi, kRfcHost));
+    database_system.AssignCut(RecordField(rfcsi, kRfcDbSys));
   }
   return code;
 }
