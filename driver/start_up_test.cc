@@ -69,21 +69,22 @@ TEST(StartUpTest, ParameterTextsAndFlags) {
   static const struct {
     std::vector<const char*> arguments;
     const char* text;
+    const char* keys;  // the text in upper case, where the keywords are looked for
     bool console;
   } kCases[] = {
-      {{"prd"}, "", false},
-      {{"prd", "a,syslog"}, "a,syslog", false},
-      {{"prd", "a", "b"}, "a b", false},
-      {{"prd", "a", "b", "c%"}, "a b", false},
-      {{"prd", "50%"}, "50%", true},
-      {{"prd", "x", "$"}, "x $", true},
-      {{"prd", "@"}, "@", true},
-      {{"prd", "#"}, "#", true},
+      {{"prd"}, "", "", false},
+      {{"prd", "a,syslog"}, "a,syslog", "A,SYSLOG", false},
+      {{"prd", "a", "b"}, "a b", "A B", false},
+      {{"prd", "a", "b", "c%"}, "a b", "A B", false},
+      {{"prd", "50%"}, "50%", "50%", true},
+      {{"prd", "x", "$"}, "x $", "X $", true},
+      {{"prd", "@"}, "@", "@", true},
+      {{"prd", "#"}, "#", "#", true},
   };
   for (const auto& c : kCases) {
     StartedRun started = Start(c.arguments);
     EXPECT_EQ(started.run.ParameterText.view(), c.text);
-    EXPECT_EQ(started.run.ParameterKeys.view(), UpperCase(c.text));
+    EXPECT_EQ(started.run.ParameterKeys.view(), c.keys);
     EXPECT_EQ(started.run.ConsoleReport, c.console) << c.text;
   }
 }
@@ -177,7 +178,28 @@ TEST(StartUpTest, HelpAndVersionEndTheRunWithExitCodeZero) {
   EXPECT_EQ(version.printed, "Kestrelon Vers 4.3 / 29.08.22\n");
   StartedRun help = Start({"--help"});
   EXPECT_EQ(help.outcome.exit_code(), 0);
-  EXPECT_EQ(help.printed, UsageText());
+  EXPECT_EQ(help.printed, R"usage(Usage: kestrelon [OPTIONS] PROFILE [PARAMETERS [MORE-PARAMETERS]]
+
+Measures the DB4 database of an SAP system and prints a PRTG EXE/XML
+document. PROFILE names the system profile (extension .P00 by default),
+"global" for the global server listing, or anything with ITEM=NAME in
+the parameters for the item file.
+
+Options (before PROFILE):
+  --mode=NAME          output mode: EXEXML (default), Vantrel, Mirabel,
+                       Tessaryn or Corvane
+  --drive-root=DIR     host directory holding the drive letters, so that
+                       C:\a\b opens DIR/C/a/b (not on Windows; default /)
+  --rfc-library=NAME   the RFC library file beside the program to load
+                       instead of the default
+  --timeout=SECONDS    end the run with an error document after SECONDS
+                       (1 to 3600), naming the system and the step that
+                       did not answer; set it below the sensor's timeout
+  --help               print this text
+  --version            print the program's name and version
+
+Parameter keywords: ITEM=, #, @, $, %, ,SYSLOG, CH=, ,HOST=, ,NO=, GIGABYTE
+)usage");
 }
 
 TEST(StartReportTest, PrintsTheOpeningAndWithConsoleReportTheLines) {
