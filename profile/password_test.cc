@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -390,13 +392,56 @@ TEST(AssemblePasswordKeyTest, BuildKeyStoresEveryLengthDigit) {
   }
 }
 
+// The development key, the default of every build that is given no key at
+// configure time: 0605010c0f03181d1b19050b0f1f080308140304110b1c1703141c190a120707.
+constexpr unsigned char kDevelopmentKey[32] = {
+    0x06, 0x05, 0x01, 0x0c, 0x0f, 0x03, 0x18, 0x1d, 0x1b, 0x19, 0x05,
+    0x0b, 0x0f, 0x1f, 0x08, 0x03, 0x08, 0x14, 0x03, 0x04, 0x11, 0x0b,
+    0x1c, 0x17, 0x03, 0x14, 0x1c, 0x19, 0x0a, 0x12, 0x07, 0x07};
+
+// Its text: every third byte (positions 1, 4, ... 31; the key has no zero
+// byte) replaced by the decoy key byte + (107 + 17 * position) modulo 256,
+// worked out by hand: 0x05 + 124 = 0x81 at 1, 0x0f + 175 = 0xbe at 4, ...
+constexpr unsigned char kDevelopmentText[32] = {
+    0x06, 0x81, 0x01, 0x0c, 0xbe, 0x03, 0x18, 0xff, 0x1b, 0x19, 0x1a,
+    0x0b, 0x0f, 0x67, 0x08, 0x03, 0x83, 0x14, 0x03, 0xb2, 0x11, 0x0b,
+    0xfd, 0x17, 0x03, 0x28, 0x1c, 0x19, 0x51, 0x12, 0x07, 0x81};
+
+// Its patches: the key bytes at those positions.
+constexpr PasswordKeyPatch kDevelopmentPatches[] = {
+    {1, 0x05},  {4, 0x0f},  {7, 0x1d},  {10, 0x05}, {13, 0x1f}, {16, 0x08},
+    {19, 0x04}, {22, 0x1c}, {25, 0x14}, {28, 0x0a}, {31, 0x07}};
+
+bool BuiltWithTheDevelopmentKey() {
+  return std::equal(std::begin(kPasswordKeyText), std::end(kPasswordKeyText),
+                    std::begin(kDevelopmentText));
+}
+
 TEST(AssemblePasswordKeyTest, TextHidesTheKeyBehindPatches) {
   const PasswordKey key = AssemblePasswordKey();
+  if (BuiltWithTheDevelopmentKey()) {
+    // The generated data and the assembled key, byte for byte.
+    ASSERT_EQ(std::size(kPasswordKeyPatches), std::size(kDevelopmentPatches));
+    for (std::size_t i = 0; i < std::size(kDevelopmentPatches); ++i) {
+      EXPECT_EQ(kPasswordKeyPatches[i].position, kDevelopmentPatches[i].position) << "patch " << i;
+      EXPECT_EQ(kPasswordKeyPatches[i].value, kDevelopmentPatches[i].value) << "patch " << i;
+    }
+    for (std::size_t i = 0; i < 32; ++i) {
+      EXPECT_EQ(key.bytes[i], kDevelopmentKey[i]) << "position " << i;
+    }
+  } else {
+    // A key given at configure time is not written here: the assembled key
+    // is held against the generated text and patches instead.
+    for (const PasswordKeyPatch& patch : kPasswordKeyPatches) {
+      ASSERT_LT(patch.position, 32u);
+      EXPECT_EQ(patch.value, key.bytes[patch.position]) << "position " << int{patch.position};
+    }
+  }
+  // Whatever the key: at least ten decoys, each differing from its key byte,
+  // and no zero byte that would end the text early.
   std::set<std::size_t> patched;
   for (const PasswordKeyPatch& patch : kPasswordKeyPatches) {
     ASSERT_LT(patch.position, 32u);
-    EXPECT_EQ(patch.value, key.bytes[patch.position])
-        << "position " << int{patch.position};
     patched.insert(patch.position);
   }
   EXPECT_GE(patched.size(), 10u);
