@@ -125,7 +125,8 @@ std::string TableMismatch(std::string_view operation, const FunctionDef& functio
   return {};
 }
 
-void ReportMismatch(std::string_view what) {
+void ReportMismatch(std::string_view journal_line, std::string_view what) {
+  WriteJournal(std::string(journal_line) + " -> mismatch");
   const std::string line = "rfcsim: interface mismatch: " + std::string(what);
   std::cerr << line << std::endl;
   WriteJournal(line);

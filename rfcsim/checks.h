@@ -34,9 +34,11 @@ std::string TableMismatch(std::string_view operation, const FunctionDef& functio
                           const RfcTable* tables, const TypeHandles& types,
                           InternalTables& internal_tables);
 
-/// Writes "rfcsim: interface mismatch: <what>" to standard error and to
-/// the journal, then aborts the process.
-[[noreturn]] void ReportMismatch(std::string_view what);
+/// Ends a call that does not fit the interface, the same way in every
+/// function: journals the call's line `journal_line` with " -> mismatch",
+/// writes "rfcsim: interface mismatch: <what>" to standard error and to the
+/// journal, then aborts the process.
+[[noreturn]] void ReportMismatch(std::string_view journal_line, std::string_view what);
 
 }  // namespace rfcsim
 

@@ -149,8 +149,7 @@ void Simulator::Pause(const SystemConfig* system, std::string_view step) const {
 
 void Simulator::Environment(RfcEnvironmentRecord* environment) {
   if (!environment) {
-    WriteJournal("RfcEnvironment record=null -> mismatch");
-    ReportMismatch("RfcEnvironment: no environment record");
+    ReportMismatch("RfcEnvironment record=null", "RfcEnvironment: no environment record");
   }
   WriteJournal(std::string("RfcEnvironment handler=") +
                (environment->error_handler ? "set" : "null") +
@@ -160,10 +159,7 @@ void Simulator::Environment(RfcEnvironmentRecord* environment) {
 }
 
 int Simulator::GetLastError(RfcErrorInfo* error_info) {
-  if (!error_info) {
-    WriteJournal("RfcLastError record=null -> mismatch");
-    ReportMismatch("RfcLastError: no error record");
-  }
+  if (!error_info) ReportMismatch("RfcLastError record=null", "RfcLastError: no error record");
   FillErrorInfo(last_error_, error_info);
   WriteJournal("RfcLastError -> key=" + QuoteText(last_error_.key));
   Pause(nullptr);
@@ -246,10 +242,7 @@ RfcConnectionHandle Simulator::Logon(std::string_view operation, const Target& t
 }
 
 RfcConnectionHandle Simulator::Open(RfcOpenOptions* options) {
-  if (!options) {
-    WriteJournal("RfcOpen options=null -> mismatch");
-    ReportMismatch("RfcOpen: no options record");
-  }
+  if (!options) ReportMismatch("RfcOpen options=null", "RfcOpen: no options record");
   std::string line =
       "RfcOpen dest=" + QuoteText(options->destination) + " mode=" + Number(options->mode);
   const RfcServerOptions* server = nullptr;
@@ -279,10 +272,7 @@ RfcConnectionHandle Simulator::Open(RfcOpenOptions* options) {
              !options->language) {
     mismatch = "RfcOpen: destination, client, user, password and language must be texts";
   }
-  if (!mismatch.empty()) {
-    WriteJournal(line + " -> mismatch");
-    ReportMismatch(mismatch);
-  }
+  if (!mismatch.empty()) ReportMismatch(line, mismatch);
 
   Target target = server ? FindByHost(server->host, server->system_number)
                          : FindByGateway(gateway->gateway_host, gateway->gateway_service);
@@ -350,8 +340,8 @@ RfcConnectionHandle Simulator::OpenFromDestinationFile(std::string_view connect_
 RfcConnectionHandle Simulator::OpenEx(const char* connect_string, RfcErrorInfoEx* error_info) {
   std::string line = "RfcOpenEx connect=" + QuoteText(connect_string);
   if (!connect_string || !error_info) {
-    WriteJournal(line + " -> mismatch");
-    ReportMismatch(!connect_string ? "RfcOpenEx: no connect string" : "RfcOpenEx: no error record");
+    ReportMismatch(line,
+                   !connect_string ? "RfcOpenEx: no connect string" : "RfcOpenEx: no error record");
   }
   bool call_handler = false;
   RfcConnectionHandle handle = OpenFromDestinationFile(connect_string, &call_handler);
@@ -368,8 +358,8 @@ Simulator::Connection& Simulator::OpenConnection(RfcConnectionHandle connection,
                                                  const std::string& journal_line) {
   auto found = connections_.find(connection);
   if (found == connections_.end()) {
-    WriteJournal(journal_line + " -> mismatch");
-    ReportMismatch(std::string(what) + ": connection " + Number(connection) + " is not open");
+    ReportMismatch(journal_line,
+                   std::string(what) + ": connection " + Number(connection) + " is not open");
   }
   return found->second;
 }
@@ -397,10 +387,7 @@ int Simulator::InstallStructure(const char* name, const RfcTypeElement* elements
   } else {
     mismatch = StructureMismatch(name, elements, count);
   }
-  if (!mismatch.empty()) {
-    WriteJournal(line + " -> mismatch");
-    ReportMismatch(mismatch);
-  }
+  if (!mismatch.empty()) ReportMismatch(line, mismatch);
   int result = 0;
   if (landscape_.fail_install.count(name)) {
     Fail("RFC_ERROR_PROGRAM", "RfcInstallStructure " + std::string(name),
@@ -462,10 +449,7 @@ int Simulator::Call(RfcConnectionHandle connection, const char* function, RfcPar
                            " function=" + QuoteText(function) +
                            " exporting=" + DescribeParameters(exporting, types_) +
                            " tables=" + DescribeTables(tables, types_, tables_);
-  if (!function) {
-    WriteJournal(line + " -> mismatch");
-    ReportMismatch("RfcCall: no function module name");
-  }
+  if (!function) ReportMismatch(line, "RfcCall: no function module name");
   const std::string name = function;
   Connection& open = OpenConnection(connection, "RfcCall " + name, line);
   std::string mismatch;
@@ -477,10 +461,7 @@ int Simulator::Call(RfcConnectionHandle connection, const char* function, RfcPar
   if (known && mismatch.empty()) mismatch = ParameterMismatch(*known, false, exporting, types_);
   if (known && mismatch.empty())
     mismatch = TableMismatch("RfcCall", *known, tables, types_, tables_);
-  if (!mismatch.empty()) {
-    WriteJournal(line + " -> mismatch");
-    ReportMismatch(mismatch);
-  }
+  if (!mismatch.empty()) ReportMismatch(line, mismatch);
 
   CallOutcome outcome;
   if (auto configured = open.system->outcomes.find(name);
@@ -552,10 +533,7 @@ int Simulator::Receive(RfcConnectionHandle connection, RfcParameter* importing, 
     mismatch = ParameterMismatch(known, true, importing, types_);
     if (mismatch.empty()) mismatch = TableMismatch("RfcReceive", known, tables, types_, tables_);
   }
-  if (!mismatch.empty()) {
-    WriteJournal(line + " -> mismatch");
-    ReportMismatch(mismatch);
-  }
+  if (!mismatch.empty()) ReportMismatch(line, mismatch);
 
   open.pending_function.clear();
   CallOutcome outcome;
@@ -590,11 +568,11 @@ InternalTable& Simulator::LiveTable(RfcTableHandle table, std::string_view opera
                                     const std::string& journal_line) {
   InternalTable* found = table ? tables_.Find(table) : nullptr;
   if (!found || !found->live) {
-    WriteJournal(journal_line + " -> mismatch");
-    ReportMismatch(std::string(operation) + ": " +
-                   (!table  ? std::string("no table handle")
-                    : found ? "the table " + found->name + " was deleted"
-                            : std::string("a table handle that ItCreate never issued")));
+    ReportMismatch(journal_line,
+                   std::string(operation) + ": " +
+                       (!table  ? std::string("no table handle")
+                        : found ? "the table " + found->name + " was deleted"
+                                : std::string("a table handle that ItCreate never issued")));
   }
   return *found;
 }
@@ -604,8 +582,7 @@ RfcTableHandle Simulator::CreateTable(const char* name, uint32_t line_length, ui
   const std::string line = "ItCreate name=" + QuoteText(name) + " length=" + Number(line_length) +
                            " occupation=" + Number(occupation) + " memory=" + Number(memory);
   if (!name || line_length == 0) {
-    WriteJournal(line + " -> mismatch");
-    ReportMismatch("ItCreate: a table needs a name and a line length above 0");
+    ReportMismatch(line, "ItCreate: a table needs a name and a line length above 0");
   }
   RfcTableHandle table = nullptr;
   if (landscape_.fail_itcreate.count(name)) {
