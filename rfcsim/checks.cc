@@ -5,11 +5,10 @@
 #include <set>
 
 #include "rfcsim/journal.h"
+#include "rfcsim/sim_text.h"
 
 namespace rfcsim {
 namespace {
-
-std::string Number(uint32_t value) { return std::to_string(value); }
 
 // What a type value should be: a type code, or the handle of `structure`.
 std::string TypeMismatch(uint32_t type, uint32_t expected_code, std::string_view structure,

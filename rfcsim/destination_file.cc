@@ -1,10 +1,28 @@
 #include "rfcsim/destination_file.h"
 
 #include <charconv>
+#include <sstream>
 
 #include "rfcsim/sim_text.h"
 
 namespace rfcsim {
+
+bool ParseConnectString(std::string_view connect_string, ConnectFields* fields,
+                        std::string* bad_word) {
+  std::istringstream input{std::string(connect_string)};
+  std::string word;
+  while (input >> word) {
+    std::size_t equals = word.find('=');
+    if (equals == std::string::npos) {
+      *bad_word = word;
+      return false;
+    }
+    std::string key = word.substr(0, equals);
+    for (char& c : key) c = AsciiUpper(c);
+    (*fields)[key] = word.substr(equals + 1);
+  }
+  return true;
+}
 
 std::optional<Destination> FindDestination(std::string_view file_text, std::string_view name) {
   std::optional<Destination> found;

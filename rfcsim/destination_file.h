@@ -1,6 +1,12 @@
-// The destination file "SapRfc.ini" in the working directory, which
-// RfcOpenEx consults for the DEST= of a connect string. Entries are
-// "KEY=value" lines; each entry begins with its DEST= line:
+// What RfcOpenEx is told: its connect string, and the destination file
+// "SapRfc.ini" in the working directory, which it consults for the DEST= of
+// the connect string.
+//
+// A connect string is blank-separated KEY=value words, e.g.
+// "DEST=PRD CLIENT=100 USER=MONITOR PASSWD=secret LANG=E".
+//
+// Destination file entries are "KEY=value" lines; each entry begins with
+// its DEST= line:
 //
 //   DEST=PRD
 //   TYPE=A
@@ -14,13 +20,23 @@
 #ifndef KESTRELON_RFCSIM_DESTINATION_FILE_H_
 #define KESTRELON_RFCSIM_DESTINATION_FILE_H_
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace rfcsim {
 
-/// The file name, in the working directory.
+/// The words of a connect string by key, the keys in capitals; of two
+/// words with the same key the later counts.
+using ConnectFields = std::map<std::string, std::string>;
+
+/// Splits a connect string at white space into *fields. A word without "="
+/// stops it: returns false and sets *bad_word to that word.
+bool ParseConnectString(std::string_view connect_string, ConnectFields* fields,
+                        std::string* bad_word);
+
+/// The destination file's name, in the working directory.
 inline constexpr const char* kDestinationFile = "SapRfc.ini";
 
 struct Destination {

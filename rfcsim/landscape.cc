@@ -315,4 +315,9 @@ bool ParseLandscape(std::string_view text, Landscape* landscape, std::string* er
   return parser.Parse(text, error);
 }
 
+CallOutcome ConfiguredOutcome(const SystemConfig& system, std::string_view function) {
+  auto configured = system.outcomes.find(function);
+  return configured == system.outcomes.end() ? CallOutcome{} : configured->second;
+}
+
 }  // namespace rfcsim

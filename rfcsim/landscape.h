@@ -60,6 +60,11 @@ struct SystemConfig {
   std::map<std::string, CallOutcome, std::less<>> outcomes;
 };
 
+/// How `system` answers a call of `function`: the outcome the landscape
+/// configures for it, success when it names none. RfcCall and RfcReceive
+/// both ask here, so the two halves of a call always agree.
+CallOutcome ConfiguredOutcome(const SystemConfig& system, std::string_view function);
+
 struct Landscape {
   bool journal = false;
   int delay_ms = 0;

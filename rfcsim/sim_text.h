@@ -3,6 +3,10 @@
 #ifndef KESTRELON_RFCSIM_SIM_TEXT_H_
 #define KESTRELON_RFCSIM_SIM_TEXT_H_
 
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 namespace rfcsim {
@@ -31,6 +35,19 @@ inline bool EqualNoCase(std::string_view a, std::string_view b) {
     if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
+}
+
+/// A number in decimal, as the journal and the error texts write it.
+inline std::string Number(long long value) { return std::to_string(value); }
+
+/// The whole text of the file `name`, byte for byte; nothing when it cannot
+/// be opened.
+inline std::optional<std::string> ReadWholeFile(const char* name) {
+  std::ifstream file(name, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 }  // namespace rfcsim

@@ -20,8 +20,6 @@
 namespace rfcsim {
 namespace {
 
-std::string Number(long long value) { return std::to_string(value); }
-
 // Copies `text` into a fixed-width field of the error record, cut to fit
 // and always terminated.
 template <std::size_t Width>
@@ -105,12 +103,10 @@ Simulator& Simulator::Get() {
 }
 
 Simulator::Simulator() {
-  std::ifstream file(kLandscapeFile, std::ios::binary);
-  if (!file) return;
-  std::ostringstream text;
-  text << file.rdbuf();
+  std::optional<std::string> text = ReadWholeFile(kLandscapeFile);
+  if (!text) return;
   std::string error;
-  if (!ParseLandscape(text.str(), &landscape_, &error)) {
+  if (!ParseLandscape(*text, &landscape_, &error)) {
     std::cerr << "rfcsim: " << kLandscapeFile << ": " << error << std::endl;
     std::abort();
   }
@@ -288,20 +284,11 @@ RfcConnectionHandle Simulator::Open(RfcOpenOptions* options) {
 RfcConnectionHandle Simulator::OpenFromDestinationFile(std::string_view connect_string,
                                                        bool* call_handler) {
   constexpr std::string_view kOperation = "RfcOpenEx";
-  // The connect string: blank-separated KEY=value words.
-  std::map<std::string, std::string> words;
-  std::istringstream input{std::string(connect_string)};
-  std::string word;
-  while (input >> word) {
-    std::size_t equals = word.find('=');
-    if (equals == std::string::npos) {
-      Fail("RFC_ERROR_PROGRAM", kOperation, "invalid connect string: " + word,
-           "rfcsim: a word without \"=\" in the connect string");
-      return 0;
-    }
-    std::string key = word.substr(0, equals);
-    for (char& c : key) c = AsciiUpper(c);
-    words[key] = word.substr(equals + 1);
+  ConnectFields words;
+  if (std::string word; !ParseConnectString(connect_string, &words, &word)) {
+    Fail("RFC_ERROR_PROGRAM", kOperation, "invalid connect string: " + word,
+         "rfcsim: a word without \"=\" in the connect string");
+    return 0;
   }
   const std::string& dest = words["DEST"];
   if (dest.empty()) {
@@ -309,15 +296,13 @@ RfcConnectionHandle Simulator::OpenFromDestinationFile(std::string_view connect_
          "rfcsim: RfcOpenEx opens by DEST only");
     return 0;
   }
-  std::ifstream file(kDestinationFile, std::ios::binary);
-  if (!file) {
+  std::optional<std::string> text = ReadWholeFile(kDestinationFile);
+  if (!text) {
     Fail("RFC_ERROR_PROGRAM", kOperation, "destination " + dest + " not found",
          std::string("rfcsim: no ") + kDestinationFile + " in the working directory");
     return 0;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  std::optional<Destination> destination = FindDestination(text.str(), dest);
+  std::optional<Destination> destination = FindDestination(*text, dest);
   if (!destination) {
     Fail("RFC_ERROR_PROGRAM", kOperation, "destination " + dest + " not found",
          std::string("rfcsim: no DEST=") + dest + " in " + kDestinationFile);
@@ -463,11 +448,7 @@ int Simulator::Call(RfcConnectionHandle connection, const char* function, RfcPar
     mismatch = TableMismatch("RfcCall", *known, tables, types_, tables_);
   if (!mismatch.empty()) ReportMismatch(line, mismatch);
 
-  CallOutcome outcome;
-  if (auto configured = open.system->outcomes.find(name);
-      configured != open.system->outcomes.end()) {
-    outcome = configured->second;
-  }
+  const CallOutcome outcome = ConfiguredOutcome(*open.system, name);
   int code = 0;
   if (!known) {
     FailRemote(open.system, connection, "RFC_ERROR_SYSTEM_FAILURE", "RfcCall " + name,
@@ -536,11 +517,7 @@ int Simulator::Receive(RfcConnectionHandle connection, RfcParameter* importing, 
   if (!mismatch.empty()) ReportMismatch(line, mismatch);
 
   open.pending_function.clear();
-  CallOutcome outcome;
-  if (auto configured = open.system->outcomes.find(function);
-      configured != open.system->outcomes.end()) {
-    outcome = configured->second;
-  }
+  const CallOutcome outcome = ConfiguredOutcome(*open.system, function);
   int code = 0;
   std::string answer;
   if (outcome.kind == CallOutcome::Kind::kOk || outcome.on_call) {
