@@ -70,11 +70,6 @@ std::string MaskTimes(std::string_view text) {
   return masked;
 }
 
-std::string SummaryMessage(std::string_view item, int systems) {
-  return "(***) " + std::string(item) + ": NoSystems=" + std::to_string(systems) +
-         ", Processed=0, Failed=0";
-}
-
 ::testing::AssertionResult ParsesAsErrorDocument(std::string_view document,
                                                  std::string_view message) {
   pugi::xml_document parsed;

@@ -39,9 +39,6 @@ std::string ErrorInsideDocument(std::string_view message);
 /// The text with every time of day "DD:DD:DD" replaced by "HH:MM:SS".
 std::string MaskTimes(std::string_view text);
 
-/// The summary message of a multi-system run whose systems were all skipped.
-std::string SummaryMessage(std::string_view item, int systems);
-
 /// Succeeds when `document` parses as XML, Prtg/Error is "1" and Prtg/Text
 /// reads `message` once the entities are resolved.
 ::testing::AssertionResult ParsesAsErrorDocument(std::string_view document,

@@ -33,28 +33,23 @@ std::string Allocation(std::string_view sensor, std::string_view text) {
 }
 std::string Item(std::string_view text) { return ItemLine(text) + "\n"; }
 
-/// How the summary document is framed in the run's mode.
-enum class Framing {
-  kXml,       // EXEXML, Vantrel, Mirabel
-  kLines,     // Tessaryn, and Corvane without "CH="
-  kSelected,  // Corvane with "CH=": the message is discarded
-};
-
-/// Everything a run prints without console lines when all its listed
-/// profiles are missing.
-std::string SummaryRun(Framing framing, std::string_view item, int systems) {
-  const std::string message = SummaryMessage(item, systems);
-  switch (framing) {
-    case Framing::kXml:
-      return std::string(kXmlOpening) + "\n<Text>" + XmlEscaped(message) +
-             "</Text>\n\n</Prtg>\n\n";
-    case Framing::kLines:
-      return std::string(kLinesOpening) + "\n# " + message + "\n\n";
-    case Framing::kSelected:
-      return std::string(kLinesOpening) + "\n\n";
-  }
-  return "";
+/// The summary message with all three counts.
+std::string CountsMessage(std::string_view item, int systems, int processed, int failed) {
+  return "(***) " + std::string(item) + ": NoSystems=" + std::to_string(systems) +
+         ", Processed=" + std::to_string(processed) + ", Failed=" + std::to_string(failed);
 }
+
+/// The end of a run in the XML family: what the buffer still held, then the
+/// summary.
+std::string XmlSummary(std::string_view message, std::string_view leftover = "") {
+  return std::string(leftover) + "\n<Text>" + XmlEscaped(message) + "</Text>\n\n</Prtg>\n\n";
+}
+
+/// What a run without console lines in the line modes prints when its one
+/// listed profile A.P00 is missing: the summary, or with "CH=" in "Corvane"
+/// the empty lines alone.
+const std::string kLinesSummaryZ = "\n\n# (***) Z: NoSystems=1, Processed=0, Failed=0\n\n";
+const std::string kSelectedSummary = "\n\n\n";
 
 TEST(MultiSystemRun, SummaryCountsEveryListedName) {
   static int names_2047 = 0;
@@ -63,100 +58,101 @@ TEST(MultiSystemRun, SummaryCountsEveryListedName) {
     const char* name;
     std::vector<HostFile> files;
     std::vector<std::string> args;
-    Framing framing;
-    std::string item;
-    int systems;
+    std::string message;  // the summary message of a run in the XML family
+    std::string lines;    // what a run in a line mode prints instead
   } kCases[] = {
       {"listing lines before and after the allocation are joined",
        {{kGlobalFile, Listing("PRD", "A.P00#B.P00#") +
                           Allocation("PRD", kSensor + ",Item=North:Plant") +
                           Listing("PRD", "C.P00#")}},
-       {"global", "PRD"}, Framing::kXml, "North Plant", 3},
+       {"global", "PRD"}, "(***) North Plant: NoSystems=3, Processed=0, Failed=0", ""},
       {"a name runs on into the next line",
        {{kGlobalFile, Listing("PRD", "A.P0") + Listing("PRD", "0#B.P00#") +
                           Allocation("PRD", kSensor + ",Item=N")}},
-       {"global", "PRD"}, Framing::kXml, "N", 2},
+       {"global", "PRD"}, "(***) N: NoSystems=2, Processed=0, Failed=0", ""},
       {"last name without its #",
        {{kGlobalFile,
          Listing("PRD", "A.P00#B.P00") + Allocation("PRD", kSensor + ",Item=N")}},
-       {"global", "PRD"}, Framing::kXml, "N", 2},
+       {"global", "PRD"}, "(***) N: NoSystems=2, Processed=0, Failed=0", ""},
       {"lines and sensor name in lower case match",
        {{kGlobalFile, "# gsng: prd         A.P00#\n# gsnx: prd        " + kSensor +
                           ",Item=N\n"}},
-       {"global", "prd"}, Framing::kXml, "N", 1},
+       {"global", "prd"}, "(***) N: NoSystems=1, Processed=0, Failed=0", ""},
       {"lines of other sensors are left out",
        {{kGlobalFile, Listing("QAS", "Q1.P00#Q2.P00#") +
                           Allocation("QAS", "no allocation item") +
                           Listing("PRD", "A.P00#") + Allocation("PRDX", "Item=X") +
                           Allocation("PRD", kSensor + ",Item=N")}},
-       {"global", "PRD"}, Framing::kXml, "N", 1},
+       {"global", "PRD"}, "(***) N: NoSystems=1, Processed=0, Failed=0", ""},
       {"sensor name of 12 characters compared on 10",
        {{kGlobalFile, Listing("PRODUCTION", "A.P00#") +
                           Allocation("PRODUCTION", kSensor + ",Item=N")}},
-       {"global", "PRODUCTION12"}, Framing::kXml, "N", 1},
+       {"global", "PRODUCTION12"}, "(***) N: NoSystems=1, Processed=0, Failed=0", ""},
       {"item ends at a blank",
        {{kGlobalFile,
          Listing("PRD", "A.P00#") + Allocation("PRD", "Item=Big Plant," + kSensor)}},
-       {"global", "PRD"}, Framing::kXml, "Big", 1},
+       {"global", "PRD"}, "(***) Big: NoSystems=1, Processed=0, Failed=0", ""},
       {"last allocation line supplies the item",
        {{kGlobalFile, Allocation("PRD", "Item=One," + kSensor) +
                           Listing("PRD", "A.P00#") +
                           Allocation("PRD", "Item=Two," + kSensor)}},
-       {"global", "PRD"}, Framing::kXml, "Two", 1},
+       {"global", "PRD"}, "(***) Two: NoSystems=1, Processed=0, Failed=0", ""},
       {"allocation parameters of 127 characters",
        {{kGlobalFile, Listing("PRD", "A.P00#") +
                           Allocation("PRD", kSensor + ",Item=N," + std::string(97, 'p'))}},
-       {"global", "PRD"}, Framing::kXml, "N", 1},
+       {"global", "PRD"}, "(***) N: NoSystems=1, Processed=0, Failed=0", ""},
       {"listing of 2047 characters",
        {{kGlobalFile, Allocation("PRD", kSensor + ",Item=N") +
                           SpreadOverLines(listing_2047, 170, [](std::string_view text) {
                             return ListingLine("PRD", text);
                           })}},
-       {"global", "PRD"}, Framing::kXml, "N", names_2047},
+       {"global", "PRD"}, CountsMessage("N", names_2047, 0, 0), ""},
       {"item file: only \"# Gsng: \" lines",
        {{kItemFile, Item("A.P00#") + "# GSNG: PRD         B.P00#\n" +
                         "# gsng: unread cols C.P00#\n" + Item("D.P00#")}},
-       {"x", "ITEM=Plant:North,more"}, Framing::kXml, "Plant North", 2},
+       {"x", "ITEM=Plant:North,more"}, "(***) Plant North: NoSystems=2, Processed=0, Failed=0", ""},
       {"item cut at 90 characters",
        {{kItemFile, Item("A.P00#")}}, {"x", "ITEM=" + std::string(100, 'i')},
-       Framing::kXml, std::string(90, 'i'), 1},
+       "(***) " + std::string(90, 'i') + ": NoSystems=1, Processed=0, Failed=0", ""},
       {"markup characters in the item",
-       {{kItemFile, Item("A.P00#")}}, {"x", "ITEM=A&B<C>"}, Framing::kXml, "A&B<C>", 1},
+       {{kItemFile, Item("A.P00#")}}, {"x", "ITEM=A&B<C>"}, "(***) A&B<C>: NoSystems=1, Processed=0, Failed=0", ""},
       {"listed profiles are opened in the listing's directory",
        {{kItemFile, Item("A.P00#")}, {std::string(kWorkDir) + "A.P00", UsableProfile()}},
-       {"x", "ITEM=Z"}, Framing::kXml, "Z", 1},
+       {"x", "ITEM=Z"}, "(***) Z: NoSystems=1, Processed=0, Failed=0", ""},
       {"Vantrel: item file in the working directory",
        {{kWorkItemFile, Item("A.P00#B.P00#")}}, {"--mode=Vantrel", "x", "ITEM=Z"},
-       Framing::kXml, "Z", 2},
+       "(***) Z: NoSystems=2, Processed=0, Failed=0", ""},
       {"Tessaryn: item file in the working directory",
        {{kWorkItemFile, Item("A.P00#")}}, {"--mode=Tessaryn", "x", "ITEM=Z"},
-       Framing::kLines, "Z", 1},
+       "", kLinesSummaryZ},
       {"Tessaryn: the channel selector changes nothing",
        {{kWorkItemFile, Item("A.P00#")}}, {"--mode=Tessaryn", "x", "ITEM=Z,CH=1"},
-       Framing::kLines, "Z", 1},
+       "", kLinesSummaryZ},
       {"Corvane: selector before \",Sensor=\" discards the message",
        {{"D/x/SAP Quadrant.Gbl",
          Listing("PRD", "A.P00#") + Allocation("PRD", ",CH=2," + kSensor + ",Item=Z,SYSLOG")}},
-       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD"}, Framing::kSelected, "Z", 1},
+       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD"}, "", kSelectedSummary},
       {"Corvane: selector in lower case counts",
        {{"D/x/SAP Quadrant.Gbl",
          Listing("PRD", "A.P00#") + Allocation("PRD", "ch=1,Item=Z," + kSensor)}},
-       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD"}, Framing::kSelected, "Z", 1},
+       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD"}, "", kSelectedSummary},
       {"Corvane: selector after \",Sensor=\" no longer counts",
        {{"D/x/SAP Quadrant.Gbl",
          Listing("PRD", "A.P00#") + Allocation("PRD", "Item=Z," + kSensor + ",CH=2")}},
-       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD"}, Framing::kLines, "Z", 1},
+       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD"}, "", kLinesSummaryZ},
       {"Corvane: command-line selector replaced by the allocation's parameters",
        {{"D/x/SAP Quadrant.Gbl",
          Listing("PRD", "A.P00#") + Allocation("PRD", "Item=Z," + kSensor)}},
-       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD CH=1"}, Framing::kLines, "Z", 1},
+       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD CH=1"}, "", kLinesSummaryZ},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ProgramResult result = RunProgram(c.files, c.args);
-    ExpectOutput(result, SummaryRun(c.framing, c.item, c.systems), 0);
-    if (c.framing == Framing::kXml) {
-      EXPECT_TRUE(ParsesWithText(result.out, SummaryMessage(c.item, c.systems)));
+    if (c.lines.empty()) {
+      ExpectOutput(result, std::string(kXmlOpening) + XmlSummary(c.message), 0);
+      EXPECT_TRUE(ParsesWithText(result.out, c.message));
+    } else {
+      ExpectOutput(result, c.lines, 0);
     }
   }
 }
@@ -169,8 +165,8 @@ std::string ExecutingLine(std::string_view parameters) {
 /// Console lines, opening, summary of one system and closing line of an
 /// EXEXML run.
 std::string ConsoleRun(std::string_view parameters, std::string_view item) {
-  return std::string(kHeaderLine) + ExecutingLine(parameters) +
-         SummaryRun(Framing::kXml, item, 1) + std::string(kClosingLine);
+  return std::string(kHeaderLine) + ExecutingLine(parameters) + std::string(kXmlOpening) +
+         XmlSummary(CountsMessage(item, 1, 0, 0)) + std::string(kClosingLine);
 }
 
 TEST(MultiSystemRun, ConsoleReportLinesFrameTheSummary) {
@@ -199,10 +195,11 @@ TEST(MultiSystemRun, ConsoleReportLinesFrameTheSummary) {
        {"x", long_parameters},
        std::string(kHeaderLine) +
            ExecutingLine(long_parameters).substr(0, 123) + "\n" +
-           SummaryRun(Framing::kXml, "Z", 1) + std::string(kClosingLine)},
+           std::string(kXmlOpening) + XmlSummary(CountsMessage("Z", 1, 0, 0)) +
+           std::string(kClosingLine)},
       {"Tessaryn", {{kWorkItemFile, Item("A.P00#")}}, {"--mode=Tessaryn", "x", "ITEM=Z @"},
        std::string(kHeaderLine) + ExecutingLine("ITEM=Z") +
-           SummaryRun(Framing::kLines, "Z", 1) + std::string(kClosingLine)},
+           kLinesSummaryZ + std::string(kClosingLine)},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -331,17 +328,6 @@ std::string StateLine(std::string_view profile, std::string_view host,
   return "\n* HH:MM:SS " + std::string(profile) + ", " + std::string(host) + ", " +
          std::string(destination) + ", " + std::string(sysnr) + ", " + std::string(client) +
          " State=" + std::string(state) + "\n";
-}
-
-/// The summary message with all three counts.
-std::string CountsMessage(std::string_view item, int systems, int processed, int failed) {
-  return "(***) " + std::string(item) + ": NoSystems=" + std::to_string(systems) +
-         ", Processed=" + std::to_string(processed) + ", Failed=" + std::to_string(failed);
-}
-
-/// The end of an EXEXML run: what the buffer still held, then the summary.
-std::string XmlSummary(std::string_view message, std::string_view leftover = "") {
-  return std::string(leftover) + "\n<Text>" + XmlEscaped(message) + "</Text>\n\n</Prtg>\n\n";
 }
 
 /// Profile `name` in the host directory `dir`.
