@@ -65,18 +65,21 @@ std::string DescribeParameters(const RfcParameter* parameters, const TypeHandles
   return text.empty() ? "none" : text;
 }
 
+std::string DescribeTableHandle(RfcTableHandle handle, InternalTables& internal_tables) {
+  if (!handle) return "null";
+  const InternalTable* table = internal_tables.Find(handle);
+  if (!table) return "unknown";
+  return table->live ? QuoteText(table->name) : "deleted";
+}
+
 std::string DescribeTables(const RfcTable* tables, const TypeHandles& types,
                            InternalTables& internal_tables) {
   std::string text;
   for (const RfcTable* t = tables; t && t->name; ++t) {
-    std::string table = "null";
-    if (t->table) {
-      const InternalTable* internal = internal_tables.Find(t->table);
-      table = !internal ? "unknown" : !internal->live ? "deleted" : QuoteText(internal->name);
-    }
     if (!text.empty()) text += ' ';
     text += "(" + QuoteText(t->name) + " namelen=" + std::to_string(t->name_length) +
-            " type=" + DescribeType(t->type, types) + " table=" + table + ")";
+            " type=" + DescribeType(t->type, types) +
+            " table=" + DescribeTableHandle(t->table, internal_tables) + ")";
   }
   return text.empty() ? "none" : text;
 }

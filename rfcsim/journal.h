@@ -42,9 +42,13 @@ std::string DescribeType(uint32_t type, const TypeHandles& types);
 /// as ("NAME" namelen=N type=T length=L), separated by blanks.
 std::string DescribeParameters(const RfcParameter* parameters, const TypeHandles& types);
 
+/// A table handle: the quoted ItCreate name of its table, or null, unknown
+/// (never issued) or deleted.
+std::string DescribeTableHandle(RfcTableHandle handle, InternalTables& internal_tables);
+
 /// A table list: "none" for a null or empty list, else each table as
-/// ("NAME" namelen=N type=T table=TABLE), where TABLE is the quoted ItCreate
-/// name of the handle, null, unknown (never issued) or deleted.
+/// ("NAME" namelen=N type=T table=TABLE), where TABLE is the handle as
+/// DescribeTableHandle gives it.
 std::string DescribeTables(const RfcTable* tables, const TypeHandles& types,
                            InternalTables& internal_tables);
 

@@ -2,7 +2,9 @@
 // Simulator per process holds the landscape (read at the first call of any
 // function), the error handler, the last error, the open connections, the
 // type handles and the internal tables, and does what each function does;
-// exports.cc forwards the C functions to it.
+// exports.cc forwards the C functions to it. simulator_connections.cc holds
+// the opens and closes, simulator_calls.cc the function module calls and
+// simulator.cc the rest.
 //
 // Every function first checks what it was passed and ends the process on a
 // mismatch (checks.h), then journals the call (journal.h), then waits the

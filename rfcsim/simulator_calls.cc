@@ -1,0 +1,191 @@
+// RfcCall and RfcReceive: the two halves of a function module call, the
+// checks of what each is passed, the configured outcome, and the delivery
+// of the records and table rows a system sends.
+#include "rfcsim/simulator.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rfcsim/checks.h"
+#include "rfcsim/journal.h"
+#include "rfcsim/records.h"
+#include "rfcsim/sim_text.h"
+
+namespace rfcsim {
+namespace {
+
+// How a function module's outcome is written in the landscape.
+std::string DescribeOutcome(const CallOutcome& outcome) {
+  std::string text;
+  switch (outcome.kind) {
+    case CallOutcome::Kind::kOk:
+      return "ok";
+    case CallOutcome::Kind::kMissing:
+      return "missing";
+    case CallOutcome::Kind::kHandler:
+      text = "handler";
+      break;
+    case CallOutcome::Kind::kFailure:
+      text = "failure " + Number(outcome.code);
+      break;
+    case CallOutcome::Kind::kException:
+      text = "exception " + outcome.exception;
+      break;
+  }
+  return text + (outcome.on_call ? " on call" : " on receive");
+}
+}  // namespace
+
+// ---- Remote calls.
+
+int Simulator::FailCall(const CallOutcome& outcome, std::string_view operation,
+                        const std::string& function, const Connection& connection,
+                        RfcConnectionHandle handle) {
+  const std::string status = std::string(operation) + " " + function;
+  const std::string internal = "rfcsim: system " + connection.system->sid + ", " + function + ": " +
+                               DescribeOutcome(outcome);
+  const SystemConfig* system = connection.system;
+  switch (outcome.kind) {
+    case CallOutcome::Kind::kOk:
+      return 0;
+    case CallOutcome::Kind::kMissing:
+      FailRemote(system, handle, "RFC_ERROR_SYSTEM_FAILURE", status,
+                 "Function module \"" + function + "\" not found", internal);
+      return 1;
+    case CallOutcome::Kind::kHandler:
+      FailRemote(system, handle, "RFC_ERROR_COMMUNICATION", status,
+                 "connection to partner broken during " + function, internal);
+      return 1;
+    case CallOutcome::Kind::kException:
+      FailRemote(system, handle, "RFC_ERROR_APPLICATION_EXCEPTION", status,
+                 "exception " + outcome.exception + " raised by " + function, internal);
+      return 2;
+    case CallOutcome::Kind::kFailure:
+      if (outcome.code == 1) {
+        FailRemote(system, handle, "RFC_ERROR_COMMUNICATION", status,
+                   "connection to partner broken during " + function, internal);
+      } else if (outcome.code == 3) {
+        FailRemote(system, handle, "RFC_ERROR_SYSTEM_FAILURE", status,
+                   outcome.exception + " raised by " + function, internal);
+      } else {
+        FailRemote(system, handle, "RFC_ERROR_PROGRAM", status,
+                   function + " failed with code " + Number(outcome.code), internal);
+      }
+      return outcome.code;
+  }
+  return 1;
+}
+
+int Simulator::Call(RfcConnectionHandle connection, const char* function, RfcParameter* exporting,
+                    RfcTable* tables) {
+  const std::string line = "RfcCall handle=" + Number(connection) +
+                           " function=" + QuoteText(function) +
+                           " exporting=" + DescribeParameters(exporting, types_) +
+                           " tables=" + DescribeTables(tables, types_, tables_);
+  if (!function) ReportMismatch(line, "RfcCall: no function module name");
+  const std::string name = function;
+  Connection& open = OpenConnection(connection, "RfcCall " + name, line);
+  std::string mismatch;
+  if (!open.pending_function.empty()) {
+    mismatch = "RfcCall " + name + ": connection " + Number(connection) +
+               " still waits for RfcReceive of " + open.pending_function;
+  }
+  const FunctionDef* known = FindFunction(name);
+  if (known && mismatch.empty()) mismatch = ParameterMismatch(*known, false, exporting, types_);
+  if (known && mismatch.empty())
+    mismatch = TableMismatch("RfcCall", *known, tables, types_, tables_);
+  if (!mismatch.empty()) ReportMismatch(line, mismatch);
+
+  const CallOutcome outcome = ConfiguredOutcome(*open.system, name);
+  int code = 0;
+  if (!known) {
+    FailRemote(open.system, connection, "RFC_ERROR_SYSTEM_FAILURE", "RfcCall " + name,
+               "Function module \"" + name + "\" not found",
+               "rfcsim: system " + open.system->sid + " has no function module " + name);
+    code = 1;
+  } else if (outcome.kind != CallOutcome::Kind::kOk && outcome.on_call) {
+    code = FailCall(outcome, "RfcCall", name, open, connection);
+  } else {
+    open.pending_function = name;
+  }
+  WriteJournal(line + " -> " + Number(code));
+  const SystemConfig* system = open.system;
+  if (code != 0 && outcome.kind == CallOutcome::Kind::kHandler) {
+    CallErrorHandler("RfcCall " + name);
+  }
+  Pause(system, name);
+  return code;
+}
+
+void Simulator::Deliver(const FunctionDef& function, const SystemConfig& system,
+                        RfcParameter* importing, RfcTable* tables) {
+  for (RfcParameter* p = importing; p && p->name; ++p) {
+    std::string bytes;
+    for (const ParameterDef& known : function.importing) {
+      if (known.name != p->name) continue;
+      if (!known.structure.empty()) {
+        bytes = BuildRecord(*FindStructure(known.structure), system);
+      } else {
+        bytes = BuildValue(*FindSettableValue(known.name), system);
+      }
+    }
+    std::memcpy(p->address, bytes.data(), std::min<std::size_t>(bytes.size(), p->length));
+  }
+  for (RfcTable* t = tables; t && t->name; ++t) {
+    std::vector<std::string> lines;
+    if (std::string_view(t->name) == "TF_CPU_ALL") {
+      for (int row = 1; row <= system.cpu_rows; ++row) {
+        lines.push_back(BuildCpuRow(row, system.cpu_rows));
+      }
+    }
+    InternalTables::Fill(tables_.Find(t->table), lines);
+  }
+}
+
+int Simulator::Receive(RfcConnectionHandle connection, RfcParameter* importing, RfcTable* tables,
+                       char** exception) {
+  auto pending = connections_.find(connection);
+  const std::string function =
+      pending == connections_.end() ? std::string() : pending->second.pending_function;
+  const std::string line = "RfcReceive handle=" + Number(connection) +
+                           " function=" + QuoteText(function) +
+                           " importing=" + DescribeParameters(importing, types_) +
+                           " tables=" + DescribeTables(tables, types_, tables_);
+  Connection& open = OpenConnection(connection, "RfcReceive", line);
+  std::string mismatch;
+  if (function.empty()) {
+    mismatch = "RfcReceive: connection " + Number(connection) + " has no RfcCall to receive";
+  } else if (!exception) {
+    mismatch = "RfcReceive " + function + ": no place for the exception name";
+  } else {
+    const FunctionDef& known = *FindFunction(function);
+    mismatch = ParameterMismatch(known, true, importing, types_);
+    if (mismatch.empty()) mismatch = TableMismatch("RfcReceive", known, tables, types_, tables_);
+  }
+  if (!mismatch.empty()) ReportMismatch(line, mismatch);
+
+  open.pending_function.clear();
+  const CallOutcome outcome = ConfiguredOutcome(*open.system, function);
+  int code = 0;
+  std::string answer;
+  if (outcome.kind == CallOutcome::Kind::kOk || outcome.on_call) {
+    Deliver(*FindFunction(function), *open.system, importing, tables);
+  } else {
+    code = FailCall(outcome, "RfcReceive", function, open, connection);
+    if (code == 2 || code == 3) {
+      exception_ = outcome.exception;
+      *exception = exception_.data();
+      answer = " exception=" + QuoteText(exception_);
+    }
+  }
+  WriteJournal(line + " -> " + Number(code) + answer);
+  const SystemConfig* system = open.system;
+  if (code != 0 && outcome.kind == CallOutcome::Kind::kHandler) {
+    CallErrorHandler("RfcReceive " + function);
+  }
+  Pause(system);
+  return code;
+}
+}  // namespace rfcsim

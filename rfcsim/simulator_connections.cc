@@ -1,0 +1,222 @@
+// RfcOpen, RfcOpenEx and RfcClose: finding the system an open addresses,
+// the logon, and the connections that are open.
+#include "rfcsim/simulator.h"
+
+#include <optional>
+#include <string>
+
+#include "rfcsim/checks.h"
+#include "rfcsim/destination_file.h"
+#include "rfcsim/journal.h"
+#include "rfcsim/sim_text.h"
+
+namespace rfcsim {
+namespace {
+
+std::string TwoDigits(int number) {
+  std::string digits = Number(number);
+  return digits.size() < 2 ? "0" + digits : digits;
+}
+
+std::string_view TextOrEmpty(const char* text) { return text ? text : ""; }
+}  // namespace
+
+// ---- Opening and closing.
+
+Simulator::Target Simulator::FindByHost(const char* host, int sysnr) const {
+  Target target;
+  target.partner = std::string(TextOrEmpty(host)) + ":sapgw" + TwoDigits(sysnr);
+  target.not_found =
+      "rfcsim: no system with host " + QuoteText(host) + " and system number " + Number(sysnr);
+  if (!host) return target;
+  for (const SystemConfig& system : landscape_.systems) {
+    if (!system.host.empty() && EqualNoCase(system.host, host) && system.sysnr == sysnr) {
+      target.system = &system;
+    }
+  }
+  return target;
+}
+
+Simulator::Target Simulator::FindByGateway(const char* gateway_host,
+                                           const char* gateway_service) const {
+  Target target;
+  target.partner =
+      std::string(TextOrEmpty(gateway_host)) + ":" + std::string(TextOrEmpty(gateway_service));
+  target.not_found = "rfcsim: no system with gateway host " + QuoteText(gateway_host) +
+                     " and service " + QuoteText(gateway_service);
+  if (!gateway_host || !gateway_service) return target;
+  for (const SystemConfig& system : landscape_.systems) {
+    if (!system.gateway_host.empty() && EqualNoCase(system.gateway_host, gateway_host) &&
+        system.gateway_service == gateway_service) {
+      target.system = &system;
+    }
+  }
+  return target;
+}
+
+RfcConnectionHandle Simulator::Logon(std::string_view operation, const Target& target,
+                                     std::string_view client, std::string_view user,
+                                     std::string_view password, bool* call_handler) {
+  const SystemConfig* system = target.system;
+  const std::string not_reached = "partner '" + target.partner + "' not reached";
+  if (!system) {
+    FailRemote(nullptr, 0, "RFC_ERROR_COMMUNICATION", operation, not_reached, target.not_found);
+    return 0;
+  }
+  const std::string sid = "rfcsim: system " + system->sid;
+  if (system->open == OpenBehaviour::kUnreachable) {
+    FailRemote(system, 0, "RFC_ERROR_COMMUNICATION", operation, not_reached,
+               sid + " is unreachable");
+    return 0;
+  }
+  client = TrimTrailingBlanks(client);
+  user = TrimTrailingBlanks(user);
+  password = TrimTrailingBlanks(password);
+  if (client != system->client) {
+    FailRemote(system, 0, "RFC_ERROR_LOGON_FAILURE", operation,
+               "Client " + std::string(client) + " is not available in this system",
+               sid + " has client " + system->client);
+    return 0;
+  }
+  if (!EqualNoCase(user, system->user) || password != system->password) {
+    FailRemote(system, 0, "RFC_ERROR_LOGON_FAILURE", operation,
+               "Name or password is incorrect (repeat logon)",
+               sid + " refuses user " + std::string(user) + " with this password");
+    return 0;
+  }
+  if (system->open == OpenBehaviour::kHandler) {
+    FailRemote(system, 0, "RFC_ERROR_COMMUNICATION", operation,
+               "connection to partner '" + target.partner + "' broken",
+               sid + " calls the error handler during the open");
+    *call_handler = true;
+    return 0;
+  }
+  RfcConnectionHandle handle = next_connection_++;
+  connections_[handle] = Connection{system, {}};
+  return handle;
+}
+
+RfcConnectionHandle Simulator::Open(RfcOpenOptions* options) {
+  if (!options) ReportMismatch("RfcOpen options=null", "RfcOpen: no options record");
+  std::string line =
+      "RfcOpen dest=" + QuoteText(options->destination) + " mode=" + Number(options->mode);
+  const RfcServerOptions* server = nullptr;
+  const RfcGatewayOptions* gateway = nullptr;
+  if (!options->connection) {
+    line += " connection=null";
+  } else if (options->mode == 0) {
+    server = static_cast<const RfcServerOptions*>(options->connection);
+    line += " host=" + QuoteText(server->host) + " sysnr=" + Number(server->system_number) +
+            " gwhost=" + QuoteText(server->gateway_host) +
+            " gwservice=" + QuoteText(server->gateway_service);
+  } else if (options->mode == 1) {
+    gateway = static_cast<const RfcGatewayOptions*>(options->connection);
+    line += " gwhost=" + QuoteText(gateway->gateway_host) +
+            " gwservice=" + QuoteText(gateway->gateway_service);
+  }
+  line += " client=" + QuoteText(options->client) + " user=" + QuoteText(options->user) +
+          " password=" + QuoteText(options->password) + " lang=" + QuoteText(options->language) +
+          " trace=" + Number(options->trace);
+
+  std::string mismatch;
+  if (options->mode != 0 && options->mode != 1) {
+    mismatch = "RfcOpen: mode " + Number(options->mode) + " is neither 0 nor 1";
+  } else if (!options->connection) {
+    mismatch = "RfcOpen: no connection options for mode " + Number(options->mode);
+  } else if (!options->destination || !options->client || !options->user || !options->password ||
+             !options->language) {
+    mismatch = "RfcOpen: destination, client, user, password and language must be texts";
+  }
+  if (!mismatch.empty()) ReportMismatch(line, mismatch);
+
+  Target target = server ? FindByHost(server->host, server->system_number)
+                         : FindByGateway(gateway->gateway_host, gateway->gateway_service);
+  bool call_handler = false;
+  RfcConnectionHandle handle =
+      Logon("RfcOpen", target, options->client, options->user, options->password, &call_handler);
+  WriteJournal(line + " -> " + Number(handle));
+  if (call_handler) CallErrorHandler("RfcOpen");
+  Pause(target.system, handle != 0 ? "open" : "");
+  return handle;
+}
+
+RfcConnectionHandle Simulator::OpenFromDestinationFile(std::string_view connect_string,
+                                                       bool* call_handler) {
+  constexpr std::string_view kOperation = "RfcOpenEx";
+  ConnectFields words;
+  if (std::string word; !ParseConnectString(connect_string, &words, &word)) {
+    Fail("RFC_ERROR_PROGRAM", kOperation, "invalid connect string: " + word,
+         "rfcsim: a word without \"=\" in the connect string");
+    return 0;
+  }
+  const std::string& dest = words["DEST"];
+  if (dest.empty()) {
+    Fail("RFC_ERROR_PROGRAM", kOperation, "connect string names no DEST",
+         "rfcsim: RfcOpenEx opens by DEST only");
+    return 0;
+  }
+  std::optional<std::string> text = ReadWholeFile(kDestinationFile);
+  if (!text) {
+    Fail("RFC_ERROR_PROGRAM", kOperation, "destination " + dest + " not found",
+         std::string("rfcsim: no ") + kDestinationFile + " in the working directory");
+    return 0;
+  }
+  std::optional<Destination> destination = FindDestination(*text, dest);
+  if (!destination) {
+    Fail("RFC_ERROR_PROGRAM", kOperation, "destination " + dest + " not found",
+         std::string("rfcsim: no DEST=") + dest + " in " + kDestinationFile);
+    return 0;
+  }
+  Target target;
+  if (!destination->host.empty() && destination->sysnr) {
+    target = FindByHost(destination->host.c_str(), *destination->sysnr);
+  } else if (!destination->gateway_host.empty() && !destination->gateway_service.empty()) {
+    target = FindByGateway(destination->gateway_host.c_str(), destination->gateway_service.c_str());
+  } else {
+    Fail("RFC_ERROR_PROGRAM", kOperation, "destination " + dest + " names no partner",
+         std::string("rfcsim: DEST=") + dest + " in " + kDestinationFile +
+             " gives neither ASHOST and SYSNR nor GWHOST and GWSERV");
+    return 0;
+  }
+  return Logon(kOperation, target, words["CLIENT"], words["USER"], words["PASSWD"], call_handler);
+}
+
+RfcConnectionHandle Simulator::OpenEx(const char* connect_string, RfcErrorInfoEx* error_info) {
+  std::string line = "RfcOpenEx connect=" + QuoteText(connect_string);
+  if (!connect_string || !error_info) {
+    ReportMismatch(line,
+                   !connect_string ? "RfcOpenEx: no connect string" : "RfcOpenEx: no error record");
+  }
+  bool call_handler = false;
+  RfcConnectionHandle handle = OpenFromDestinationFile(connect_string, &call_handler);
+  FillErrorInfoEx(handle == 0 ? &last_error_ : nullptr, error_info);
+  WriteJournal(line + " -> " + Number(handle));
+  if (call_handler) CallErrorHandler("RfcOpenEx");
+  auto connection = connections_.find(handle);
+  Pause(connection == connections_.end() ? nullptr : connection->second.system, "open");
+  return handle;
+}
+
+Simulator::Connection& Simulator::OpenConnection(RfcConnectionHandle connection,
+                                                 std::string_view what,
+                                                 const std::string& journal_line) {
+  auto found = connections_.find(connection);
+  if (found == connections_.end()) {
+    ReportMismatch(journal_line,
+                   std::string(what) + ": connection " + Number(connection) + " is not open");
+  }
+  return found->second;
+}
+
+void Simulator::Close(RfcConnectionHandle connection) {
+  const std::string line = "RfcClose handle=" + Number(connection);
+  // Closing "no connection" is allowed: a failure report closes handle 0.
+  const SystemConfig* system = nullptr;
+  if (connection != 0) {
+    system = OpenConnection(connection, "RfcClose", line).system;
+    connections_.erase(connection);
+  }
+  WriteJournal(line);
+  Pause(system, "close");
+}
+}  // namespace rfcsim
