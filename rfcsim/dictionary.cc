@@ -1,3 +1,6 @@
+// The dictionary's tables, written out here by hand and not taken from the
+// program's structure rows: this copy is what the interface checks hold the
+// program to, so it must not come from the program (dictionary.h).
 #include "rfcsim/dictionary.h"
 
 #include <array>

@@ -2,6 +2,12 @@
 // structures the program installs and the parameters and tables of the three
 // function modules it calls. The interface checks compare what a caller
 // passes with these tables; the record builder lays records out by them.
+//
+// The stand-in keeps its own copy of these structures, field by field with
+// explicit offsets, and never takes the program's rows. Its checks compare
+// what the program installs and passes against this independent copy; built
+// from the program's own rows, they would check the program against itself
+// and pass whatever mistake the program made.
 #ifndef KESTRELON_RFCSIM_DICTIONARY_H_
 #define KESTRELON_RFCSIM_DICTIONARY_H_
 
