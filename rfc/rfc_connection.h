@@ -35,7 +35,7 @@ inline constexpr std::string_view kConnectionFileLock = "SapRfc.ini.lock";
 inline constexpr std::chrono::seconds kConnectionFileLockWait{10};
 
 /// The largest destination file that is copied into "SapRfc.ini": 1 MiB.
-inline constexpr std::uint64_t kMaxConnectionFileBytes = 1024 * 1024;
+inline constexpr std::uint64_t kMaxConnectionFileBytes = std::uint64_t{1024} * 1024;
 
 /// Private copies of the profile values handed to RfcOpen; the records point
 /// into them, so they live as long as the session.
