@@ -124,6 +124,15 @@ std::string TableMismatch(std::string_view operation, const FunctionDef& functio
   return {};
 }
 
+std::string CallMismatch(const FunctionDef& function, bool importing,
+                         const RfcParameter* parameters, const RfcTable* tables,
+                         const TypeHandles& types, InternalTables& internal_tables) {
+  std::string fault = ParameterMismatch(function, importing, parameters, types);
+  if (!fault.empty()) return fault;
+  return TableMismatch(importing ? "RfcReceive" : "RfcCall", function, tables, types,
+                       internal_tables);
+}
+
 void ReportMismatch(std::string_view journal_line, std::string_view what) {
   WriteJournal(std::string(journal_line) + " -> mismatch");
   const std::string line = "rfcsim: interface mismatch: " + std::string(what);

@@ -34,6 +34,12 @@ std::string TableMismatch(std::string_view operation, const FunctionDef& functio
                           const RfcTable* tables, const TypeHandles& types,
                           InternalTables& internal_tables);
 
+/// The fault of what RfcCall (`importing` false) or RfcReceive (`importing`
+/// true) passes for `function`: its parameter list, then its table list.
+std::string CallMismatch(const FunctionDef& function, bool importing,
+                         const RfcParameter* parameters, const RfcTable* tables,
+                         const TypeHandles& types, InternalTables& internal_tables);
+
 /// Ends a call that does not fit the interface, the same way in every
 /// function: journals the call's line `journal_line` with " -> mismatch",
 /// writes "rfcsim: interface mismatch: <what>" to standard error and to the

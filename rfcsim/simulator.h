@@ -81,9 +81,16 @@ class Simulator {
             std::string internal_status);
   void FailRemote(const SystemConfig* system, RfcConnectionHandle connection, std::string_view key,
                   std::string_view status, std::string message, std::string internal_status);
+  // The journal line of RfcCall or RfcReceive up to its answer; `function`
+  // is quoted already, `list_name` names the parameter list.
+  std::string CallLine(std::string_view operation, RfcConnectionHandle connection,
+                       const std::string& function, std::string_view list_name,
+                       const RfcParameter* parameters, const RfcTable* tables);
   // Answers the code of a failed call outcome, with the error set and traced.
+  // The internal status tells the outcome unless `internal` is given.
   int FailCall(const CallOutcome& outcome, std::string_view operation, const std::string& function,
-               const Connection& connection, RfcConnectionHandle handle);
+               const Connection& connection, RfcConnectionHandle handle,
+               std::string internal = {});
   void Deliver(const FunctionDef& function, const SystemConfig& system, RfcParameter* importing,
                RfcTable* tables);
   void CallErrorHandler(const std::string& operation);

@@ -36,54 +36,66 @@ std::string DescribeOutcome(const CallOutcome& outcome) {
   }
   return text + (outcome.on_call ? " on call" : " on receive");
 }
+
 }  // namespace
 
 // ---- Remote calls.
 
+std::string Simulator::CallLine(std::string_view operation, RfcConnectionHandle connection,
+                                const std::string& function, std::string_view list_name,
+                                const RfcParameter* parameters, const RfcTable* tables) {
+  return std::string(operation) + " handle=" + Number(connection) + " function=" + function +
+         " " + std::string(list_name) + "=" + DescribeParameters(parameters, types_) +
+         " tables=" + DescribeTables(tables, types_, tables_);
+}
+
 int Simulator::FailCall(const CallOutcome& outcome, std::string_view operation,
                         const std::string& function, const Connection& connection,
-                        RfcConnectionHandle handle) {
-  const std::string status = std::string(operation) + " " + function;
-  const std::string internal = "rfcsim: system " + connection.system->sid + ", " + function + ": " +
-                               DescribeOutcome(outcome);
-  const SystemConfig* system = connection.system;
+                        RfcConnectionHandle handle, std::string internal) {
+  if (outcome.kind == CallOutcome::Kind::kOk) return 0;
+  std::string_view key;
+  std::string message;
+  int code = outcome.code;
   switch (outcome.kind) {
     case CallOutcome::Kind::kOk:
-      return 0;
     case CallOutcome::Kind::kMissing:
-      FailRemote(system, handle, "RFC_ERROR_SYSTEM_FAILURE", status,
-                 "Function module \"" + function + "\" not found", internal);
-      return 1;
+      key = "RFC_ERROR_SYSTEM_FAILURE";
+      message = "Function module \"" + function + "\" not found";
+      code = 1;
+      break;
     case CallOutcome::Kind::kHandler:
-      FailRemote(system, handle, "RFC_ERROR_COMMUNICATION", status,
-                 "connection to partner broken during " + function, internal);
-      return 1;
-    case CallOutcome::Kind::kException:
-      FailRemote(system, handle, "RFC_ERROR_APPLICATION_EXCEPTION", status,
-                 "exception " + outcome.exception + " raised by " + function, internal);
-      return 2;
     case CallOutcome::Kind::kFailure:
-      if (outcome.code == 1) {
-        FailRemote(system, handle, "RFC_ERROR_COMMUNICATION", status,
-                   "connection to partner broken during " + function, internal);
+      if (outcome.kind == CallOutcome::Kind::kHandler || outcome.code == 1) {
+        key = "RFC_ERROR_COMMUNICATION";
+        message = "connection to partner broken during " + function;
+        code = 1;
       } else if (outcome.code == 3) {
-        FailRemote(system, handle, "RFC_ERROR_SYSTEM_FAILURE", status,
-                   outcome.exception + " raised by " + function, internal);
+        key = "RFC_ERROR_SYSTEM_FAILURE";
+        message = outcome.exception + " raised by " + function;
       } else {
-        FailRemote(system, handle, "RFC_ERROR_PROGRAM", status,
-                   function + " failed with code " + Number(outcome.code), internal);
+        key = "RFC_ERROR_PROGRAM";
+        message = function + " failed with code " + Number(outcome.code);
       }
-      return outcome.code;
+      break;
+    case CallOutcome::Kind::kException:
+      key = "RFC_ERROR_APPLICATION_EXCEPTION";
+      message = "exception " + outcome.exception + " raised by " + function;
+      code = 2;
+      break;
   }
-  return 1;
+  if (internal.empty()) {
+    internal = "rfcsim: system " + connection.system->sid + ", " + function + ": " +
+               DescribeOutcome(outcome);
+  }
+  FailRemote(connection.system, handle, key, std::string(operation) + " " + function,
+             std::move(message), std::move(internal));
+  return code;
 }
 
 int Simulator::Call(RfcConnectionHandle connection, const char* function, RfcParameter* exporting,
                     RfcTable* tables) {
-  const std::string line = "RfcCall handle=" + Number(connection) +
-                           " function=" + QuoteText(function) +
-                           " exporting=" + DescribeParameters(exporting, types_) +
-                           " tables=" + DescribeTables(tables, types_, tables_);
+  const std::string line =
+      CallLine("RfcCall", connection, QuoteText(function), "exporting", exporting, tables);
   if (!function) ReportMismatch(line, "RfcCall: no function module name");
   const std::string name = function;
   Connection& open = OpenConnection(connection, "RfcCall " + name, line);
@@ -93,18 +105,19 @@ int Simulator::Call(RfcConnectionHandle connection, const char* function, RfcPar
                " still waits for RfcReceive of " + open.pending_function;
   }
   const FunctionDef* known = FindFunction(name);
-  if (known && mismatch.empty()) mismatch = ParameterMismatch(*known, false, exporting, types_);
-  if (known && mismatch.empty())
-    mismatch = TableMismatch("RfcCall", *known, tables, types_, tables_);
+  if (known && mismatch.empty()) {
+    mismatch = CallMismatch(*known, false, exporting, tables, types_, tables_);
+  }
   if (!mismatch.empty()) ReportMismatch(line, mismatch);
 
   const CallOutcome outcome = ConfiguredOutcome(*open.system, name);
   int code = 0;
   if (!known) {
-    FailRemote(open.system, connection, "RFC_ERROR_SYSTEM_FAILURE", "RfcCall " + name,
-               "Function module \"" + name + "\" not found",
-               "rfcsim: system " + open.system->sid + " has no function module " + name);
-    code = 1;
+    // Answered as a system answers for a module it lacks, with its own reason.
+    CallOutcome missing;
+    missing.kind = CallOutcome::Kind::kMissing;
+    code = FailCall(missing, "RfcCall", name, open, connection,
+                    "rfcsim: system " + open.system->sid + " has no function module " + name);
   } else if (outcome.kind != CallOutcome::Kind::kOk && outcome.on_call) {
     code = FailCall(outcome, "RfcCall", name, open, connection);
   } else {
@@ -149,10 +162,8 @@ int Simulator::Receive(RfcConnectionHandle connection, RfcParameter* importing, 
   auto pending = connections_.find(connection);
   const std::string function =
       pending == connections_.end() ? std::string() : pending->second.pending_function;
-  const std::string line = "RfcReceive handle=" + Number(connection) +
-                           " function=" + QuoteText(function) +
-                           " importing=" + DescribeParameters(importing, types_) +
-                           " tables=" + DescribeTables(tables, types_, tables_);
+  const std::string line =
+      CallLine("RfcReceive", connection, QuoteText(function), "importing", importing, tables);
   Connection& open = OpenConnection(connection, "RfcReceive", line);
   std::string mismatch;
   if (function.empty()) {
@@ -160,9 +171,7 @@ int Simulator::Receive(RfcConnectionHandle connection, RfcParameter* importing, 
   } else if (!exception) {
     mismatch = "RfcReceive " + function + ": no place for the exception name";
   } else {
-    const FunctionDef& known = *FindFunction(function);
-    mismatch = ParameterMismatch(known, true, importing, types_);
-    if (mismatch.empty()) mismatch = TableMismatch("RfcReceive", known, tables, types_, tables_);
+    mismatch = CallMismatch(*FindFunction(function), true, importing, tables, types_, tables_);
   }
   if (!mismatch.empty()) ReportMismatch(line, mismatch);
 
@@ -188,4 +197,5 @@ int Simulator::Receive(RfcConnectionHandle connection, RfcParameter* importing, 
   Pause(system);
   return code;
 }
+
 }  // namespace rfcsim
