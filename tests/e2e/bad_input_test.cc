@@ -76,13 +76,11 @@ Expected Error(const std::string& message, const std::string& before = "") {
 /// message is cut to 2000 (these messages hold no markup to escape).
 std::string CutToDocument(const std::string& message) { return message.substr(0, 2000); }
 
-const std::string kDefaultText = ResultText("PRD", "DB4", "20240115", "083000", "PRD     ");
-
 /// The measurement document of the usable profile against ReachableSystem()
 /// after `before`: every size 0, in MByte, with `result_text`.
-Expected Measured(const std::string& result_text = kDefaultText, const std::string& before = "") {
-  std::string document =
-      MeasurementDocument("EXEXML", result_text, {"0", "0", "0", "0"}, "MByte");
+Expected Measured(const std::string& result_text = std::string(kDefaultText),
+                  const std::string& before = "") {
+  std::string document = XmlMeasurement(result_text, {"0", "0", "0", "0"}, "MByte");
   return {before + document, 0, before.size(), document.size(), result_text, false};
 }
 

@@ -49,8 +49,8 @@ struct Destination {
   }
   std::string Document() const {
     std::string sid = name + std::string(8 - name.size(), ' ');
-    return MeasurementDocument("EXEXML", ResultText(name, "DB4", "20240115", "083000", sid),
-                               {"0", "0", "0", "0"}, "MByte");
+    return XmlMeasurement(ResultText(name, "DB4", "20240115", "083000", sid), {"0", "0", "0", "0"},
+                          "MByte");
   }
 };
 

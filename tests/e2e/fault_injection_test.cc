@@ -578,9 +578,6 @@ std::vector<SingleCase> SingleCases() {
 
 TEST(FaultInjection, SingleSystemRunFaultsTheOtherSuitesLeaveOut) {
   const std::string entry = Entry("PRD", "sapprd", "00");
-  const std::string measured = MeasurementDocument(
-      "EXEXML", ResultText("PRD", "DB4", "20240115", "083000", "PRD     "),
-      {"0", "0", "0", "0"}, "MByte");
   for (const SingleCase& c : SingleCases()) {
     for (bool through_file : {false, true}) {
       SCOPED_TRACE(c.name + (through_file ? ", through the destination file" : ""));
@@ -602,9 +599,8 @@ TEST(FaultInjection, SingleSystemRunFaultsTheOtherSuitesLeaveOut) {
       std::map<std::string, std::string> left = RunKeeping(files, {"PRD"}, &result);
       ExpectOrderlyEnd(result);
       if (c.exit_code == 0) {
-        ExpectOutput(result, measured, 0);
-        EXPECT_TRUE(ParsesWithText(result.out,
-                                   ResultText("PRD", "DB4", "20240115", "083000", "PRD     ")));
+        ExpectOutput(result, DefaultDocument(), 0);
+        EXPECT_TRUE(ParsesWithText(result.out, kDefaultText));
       } else {
         ExpectOutput(result, ErrorDocument(WithOpen(c.ending, through_file)), c.exit_code);
         EXPECT_TRUE(ParsesAsErrorDocument(result.out, WithOpen(c.ending, through_file)));
@@ -645,11 +641,7 @@ TEST(FaultInjection, LeftoversAtTheOldDraftName) {
          {std::string(kSapRfcIniFile), kOldIni}, DestinationFile("PRD", entry), c.leftover},
         {"PRD"}, &result);
     ExpectOrderlyEnd(result);
-    ExpectOutput(result,
-                 MeasurementDocument("EXEXML",
-                                     ResultText("PRD", "DB4", "20240115", "083000", "PRD     "),
-                                     {"0", "0", "0", "0"}, "MByte"),
-                 0);
+    ExpectOutput(result, DefaultDocument(), 0);
     EXPECT_EQ(ConnectionEvents(left[std::string(kJournalFile)]),
               "RfcOpenEx -> 1\n" + kAllCalls + Close(1));
     EXPECT_EQ(left[std::string(kSapRfcIniFile)], entry);

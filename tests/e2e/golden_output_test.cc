@@ -1,8 +1,9 @@
-// Golden cases: what the program prints, written out here byte for byte as
-// it appears on standard output (times of day as "HH:MM:SS"), one output
-// line a source line. They show the measurement document of each output
-// mode, the error document, the summaries of multi-system runs and the
-// library failure report whole, so that a fault in the program's output
+// Golden cases: what the program prints, written out byte for byte as it
+// appears on standard output (times of day as "HH:MM:SS"), one output line a
+// source line. They show the measurement document of each output mode (the
+// worked example's documents stand in landscape.h, where the other suites
+// use them too), the error document, the summaries of multi-system runs and
+// the library failure report whole, so that a fault in the program's output
 // code cannot hide behind a test that builds its expectation the same way.
 #include <string>
 #include <vector>
@@ -37,73 +38,28 @@ HostFile ExampleLandscape() {
       ReachableSystem().Set("TAB_SIZE", "1234567").Set("CST_SIZE", "999").Set("IDX_SIZE", "2500"));
 }
 
-/// The worked example in MByte as EXEXML, Vantrel and Mirabel all print it.
-constexpr const char* kExampleXml =
-    "\n"
-    "<Prtg>\n"
-    "\n"
-    "<Text>(PRD) Kestrelon: Info=DB4,Date=20240115,Time=083000,Sid=PRD     </Text>\n"
-    "\n"
-    "<Result><Channel>DB-Table Sizes</Channel>\n"
-    "<Unit>Custom</Unit>\n"
-    "<CustomUnit>MByte</CustomUnit>\n"
-    "<Value>1234</Value></Result>\n"
-    "\n"
-    "<Result><Channel>Prim.Key Sizes</Channel>\n"
-    "<Unit>Custom</Unit>\n"
-    "<CustomUnit>MByte</CustomUnit>\n"
-    "<Value>0</Value></Result>\n"
-    "\n"
-    "<Result><Channel>Index Sizes</Channel>\n"
-    "<Unit>Custom</Unit>\n"
-    "<CustomUnit>MByte</CustomUnit>\n"
-    "<Value>2</Value></Result>\n"
-    "\n"
-    "<Result><Channel>DBase Size</Channel>\n"
-    "<Unit>Custom</Unit>\n"
-    "<CustomUnit>MByte</CustomUnit>\n"
-    "<Value>1238</Value></Result>\n"
-    "\n"
-    "</Prtg>\n";
-
 TEST(GoldenOutput, MeasurementDocumentOfEachMode) {
   // EXEXML finds the profile in the PRTG directory, the other modes in the
   // working directory.
   const HostFile prtg = PrtgProfile(UsableProfile());
   const HostFile work = WorkProfile(UsableProfile());
   ExpectGolden({
-      {"EXEXML", {prtg, ExampleLandscape()}, {"PRD"}, 0, kExampleXml},
-      {"Vantrel", {work, ExampleLandscape()}, {"--mode=Vantrel", "PRD"}, 0, kExampleXml},
-      {"Mirabel", {work, ExampleLandscape()}, {"--mode=Mirabel", "PRD"}, 0, kExampleXml},
+      {"EXEXML", {prtg, ExampleLandscape()}, {"PRD"}, 0, std::string(kExampleXml)},
+      {"Vantrel", {work, ExampleLandscape()}, {"--mode=Vantrel", "PRD"}, 0,
+       std::string(kExampleXml)},
+      {"Mirabel", {work, ExampleLandscape()}, {"--mode=Mirabel", "PRD"}, 0,
+       std::string(kExampleXml)},
       {"EXEXML with console report lines", {prtg, ExampleLandscape()}, {"PRD", "#"}, 0,
        std::string("* HH:MM:SS SAP Kestrelon Vers 4.3 / 29.08.22\n"
                    "* HH:MM:SS PRD.P00, sapprd, PRD, 00, 100 State=Processing\n"
                    "* HH:MM:SS Kestrelon - (No Parameters) State=Executing\n") +
-           kExampleXml +
+           std::string(kExampleXml) +
            "\n"
            "* HH:MM:SS SAP Kestrelon now processed...\n"},
       {"Tessaryn", {work, ExampleLandscape()}, {"--mode=Tessaryn", "PRD"}, 0,
-       "\n"
-       "# (PRD) Kestrelon: Info=DB4,Date=20240115,Time=083000,Sid=PRD     \n"
-       "\n"
-       "Message.DB_Table_Sizes: DB-Table Sizes (MByte)\n"
-       "Statistic.DB_Table_Sizes: 1234\n"
-       "\n"
-       "Message.Prim_Key_Sizes: Prim.Key Sizes (MByte)\n"
-       "Statistic.Prim_Key_Sizes: 0\n"
-       "\n"
-       "Message.Index_Sizes: Index Sizes (MByte)\n"
-       "Statistic.Index_Sizes: 2\n"
-       "\n"
-       "Message.DBase_Size: DBase Size (MByte)\n"
-       "Statistic.DBase_Size: 1238\n"},
-      {"Corvane in GByte", {work, ExampleLandscape()}, {"--mode=Corvane", "PRD", "GIGABYTE"}, 0,
-       "\n"
-       "# (PRD) Kestrelon: Info=DB4,Date=20240115,Time=083000,Sid=PRD     \n"
-       "> DB-Table Sizes: 1 GByte\n"
-       "> Prim.Key Sizes: 0 GByte\n"
-       "> Index Sizes: 0 GByte\n"
-       "> DBase Size: 1 GByte\n"},
+       std::string(kExampleTessaryn)},
+      {"Corvane", {work, ExampleLandscape()}, {"--mode=Corvane", "PRD"}, 0,
+       std::string(kExampleCorvane)},
       {"Corvane CH=4: the bare value", {work, ExampleLandscape()},
        {"--mode=Corvane", "PRD", "CH=4"}, 0, "1238\n"},
   });

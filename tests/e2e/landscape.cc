@@ -16,15 +16,14 @@ std::string SettingLine(const std::string& key, const std::string& value) {
 
 struct Channel {
   const char* name;
-  const char* key;  // the "Tessaryn" key of the name
   std::string ChannelValues::*value;
 };
 
 constexpr Channel kChannels[] = {
-    {"DB-Table Sizes", "DB_Table_Sizes", &ChannelValues::tables},
-    {"Prim.Key Sizes", "Prim_Key_Sizes", &ChannelValues::primary_keys},
-    {"Index Sizes", "Index_Sizes", &ChannelValues::indexes},
-    {"DBase Size", "DBase_Size", &ChannelValues::total},
+    {"DB-Table Sizes", &ChannelValues::tables},
+    {"Prim.Key Sizes", &ChannelValues::primary_keys},
+    {"Index Sizes", &ChannelValues::indexes},
+    {"DBase Size", &ChannelValues::total},
 };
 
 }  // namespace
@@ -184,39 +183,20 @@ std::string ResultText(std::string_view destination, std::string_view dbsys, std
          ",Date=" + std::string(date) + ",Time=" + std::string(time) + ",Sid=" + std::string(sysid);
 }
 
-std::string MeasurementDocument(std::string_view mode, std::string_view result_text,
-                                const ChannelValues& values, std::string_view unit, int selected) {
-  const std::string unit_text(unit);
-  std::string document;
-  if (mode == "Tessaryn") {
-    document = "\n# " + std::string(result_text);
-    for (const Channel& channel : kChannels) {
-      document += std::string("\n\nMessage.") + channel.key + ": " + channel.name + " (" +
-                  unit_text + ")\nStatistic." + channel.key + ": " + values.*channel.value;
-    }
-    return document + "\n";
-  }
-  if (mode == "Corvane") {
-    if (selected != 0) {
-      if (selected >= 1 && selected <= 4) {
-        document = values.*kChannels[selected - 1].value;
-      }
-      return document + "\n";
-    }
-    document = "\n# " + std::string(result_text);
-    for (const Channel& channel : kChannels) {
-      document +=
-          std::string("\n> ") + channel.name + ": " + values.*channel.value + " " + unit_text;
-    }
-    return document + "\n";
-  }
-  document = "\n<Prtg>\n\n<Text>" + XmlEscaped(result_text) + "</Text>\n";
+std::string XmlMeasurement(std::string_view result_text, const ChannelValues& values,
+                           std::string_view unit) {
+  std::string document = "\n<Prtg>\n\n<Text>" + XmlEscaped(result_text) + "</Text>\n";
   for (const Channel& channel : kChannels) {
     document += std::string("\n<Result><Channel>") + channel.name +
-                "</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>" + unit_text +
+                "</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>" + std::string(unit) +
                 "</CustomUnit>\n<Value>" + values.*channel.value + "</Value></Result>\n";
   }
   return document + "\n</Prtg>\n";
+}
+
+const std::string& DefaultDocument() {
+  static const std::string document = XmlMeasurement(kDefaultText, {"0", "0", "0", "0"}, "MByte");
+  return document;
 }
 
 SimSystem SystemAt(std::string sid, std::string_view host, std::string_view sysnr) {

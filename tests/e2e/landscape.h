@@ -1,7 +1,7 @@
 // The stand-in RFC library's side of an end-to-end case: the text of the
 // landscape file "rfcsim.landscape" that the stand-in reads from the working
 // directory, destination entries for "SapRfc." files, and the documents a
-// successful measurement prints in each output mode.
+// successful measurement prints.
 //
 // The usual pair is the usable profile of sample_files.h (destination PRD,
 // client 100, user monitor, password "secret", host sapprd, system number
@@ -143,6 +143,72 @@ std::string RfcErrorText(std::string_view operation, std::string_view key,
 std::string RfcErrorText(std::string_view operation, std::string_view key,
                          std::string_view message, std::string_view internal_status);
 
+/// The result text "(DEST) Kestrelon: Info=...,Date=...,Time=...,Sid=..."
+/// from the values as the document shows them.
+std::string ResultText(std::string_view destination, std::string_view dbsys, std::string_view date,
+                       std::string_view time, std::string_view sysid);
+
+/// The result text of the usable profile measured on ReachableSystem().
+inline constexpr std::string_view kDefaultText =
+    "(PRD) Kestrelon: Info=DB4,Date=20240115,Time=083000,Sid=PRD     ";
+
+/// The worked example (ReachableSystem() with TAB_SIZE 1234567, CST_SIZE 999
+/// and IDX_SIZE 2500 bytes) measured with the usable profile in MByte, as
+/// EXEXML, Vantrel and Mirabel print it.
+inline constexpr std::string_view kExampleXml =
+    "\n"
+    "<Prtg>\n"
+    "\n"
+    "<Text>(PRD) Kestrelon: Info=DB4,Date=20240115,Time=083000,Sid=PRD     </Text>\n"
+    "\n"
+    "<Result><Channel>DB-Table Sizes</Channel>\n"
+    "<Unit>Custom</Unit>\n"
+    "<CustomUnit>MByte</CustomUnit>\n"
+    "<Value>1234</Value></Result>\n"
+    "\n"
+    "<Result><Channel>Prim.Key Sizes</Channel>\n"
+    "<Unit>Custom</Unit>\n"
+    "<CustomUnit>MByte</CustomUnit>\n"
+    "<Value>0</Value></Result>\n"
+    "\n"
+    "<Result><Channel>Index Sizes</Channel>\n"
+    "<Unit>Custom</Unit>\n"
+    "<CustomUnit>MByte</CustomUnit>\n"
+    "<Value>2</Value></Result>\n"
+    "\n"
+    "<Result><Channel>DBase Size</Channel>\n"
+    "<Unit>Custom</Unit>\n"
+    "<CustomUnit>MByte</CustomUnit>\n"
+    "<Value>1238</Value></Result>\n"
+    "\n"
+    "</Prtg>\n";
+
+/// The worked example as "Tessaryn" prints it.
+inline constexpr std::string_view kExampleTessaryn =
+    "\n"
+    "# (PRD) Kestrelon: Info=DB4,Date=20240115,Time=083000,Sid=PRD     \n"
+    "\n"
+    "Message.DB_Table_Sizes: DB-Table Sizes (MByte)\n"
+    "Statistic.DB_Table_Sizes: 1234\n"
+    "\n"
+    "Message.Prim_Key_Sizes: Prim.Key Sizes (MByte)\n"
+    "Statistic.Prim_Key_Sizes: 0\n"
+    "\n"
+    "Message.Index_Sizes: Index Sizes (MByte)\n"
+    "Statistic.Index_Sizes: 2\n"
+    "\n"
+    "Message.DBase_Size: DBase Size (MByte)\n"
+    "Statistic.DBase_Size: 1238\n";
+
+/// The worked example as "Corvane" prints it without "CH=".
+inline constexpr std::string_view kExampleCorvane =
+    "\n"
+    "# (PRD) Kestrelon: Info=DB4,Date=20240115,Time=083000,Sid=PRD     \n"
+    "> DB-Table Sizes: 1234 MByte\n"
+    "> Prim.Key Sizes: 0 MByte\n"
+    "> Index Sizes: 2 MByte\n"
+    "> DBase Size: 1238 MByte\n";
+
 /// The four channel values of a measurement, as the program writes them.
 struct ChannelValues {
   std::string tables;        // "DB-Table Sizes"
@@ -151,18 +217,16 @@ struct ChannelValues {
   std::string total;         // "DBase Size"
 };
 
-/// The result text "(DEST) Kestrelon: Info=...,Date=...,Time=...,Sid=..."
-/// from the values as the document shows them.
-std::string ResultText(std::string_view destination, std::string_view dbsys, std::string_view date,
-                       std::string_view time, std::string_view sysid);
+/// The document a successful single-system run prints in the XML family
+/// (EXEXML, Vantrel, Mirabel: all the same, as kExampleXml shows) for other
+/// values than the worked example's: `result_text` (written escaped), the
+/// channel `values` and `unit` ("MByte", "GByte").
+std::string XmlMeasurement(std::string_view result_text, const ChannelValues& values,
+                           std::string_view unit);
 
-/// The document a successful single-system run prints in `mode` ("EXEXML",
-/// "Vantrel", "Mirabel", "Tessaryn", "Corvane") with `unit` ("MByte",
-/// "GByte"). `selected` is the channel number of "CH=" in "Corvane", 0
-/// without "CH=". In the XML modes the result text is written escaped.
-std::string MeasurementDocument(std::string_view mode, std::string_view result_text,
-                                const ChannelValues& values, std::string_view unit,
-                                int selected = 0);
+/// The document of the usable profile measured on ReachableSystem(): every
+/// size 0, in MByte.
+const std::string& DefaultDocument();
 
 /// A DB4 system on `host` / `sysnr` that accepts the logon of the usable
 /// profile (client 100, user MONITOR, password "secret") and answers every

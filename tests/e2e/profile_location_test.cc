@@ -41,8 +41,9 @@ std::vector<HostFile> WithLandscape(std::vector<HostFile> files) {
 
 /// The document of the usable profile measured in `mode`.
 std::string Measured(std::string_view mode) {
-  return MeasurementDocument(mode, ResultText("PRD", "DB4", "20240115", "083000", "PRD     "),
-                             {"1234", "0", "2", "1238"}, "MByte");
+  if (mode == "Tessaryn") return std::string(kExampleTessaryn);
+  if (mode == "Corvane") return std::string(kExampleCorvane);
+  return std::string(kExampleXml);
 }
 
 /// The output mode that the options in front of the profile name select.

@@ -33,13 +33,6 @@ std::string Changed(std::string profile, std::string_view label, std::string_vie
   return profile;
 }
 
-/// The document of a successful run against a system with the stand-in's
-/// default values.
-std::string DefaultDocument() {
-  return MeasurementDocument("EXEXML", ResultText("PRD", "DB4", "20240115", "083000", "PRD     "),
-                             {"0", "0", "0", "0"}, "MByte");
-}
-
 const std::string kOpenFailed = "Error 1011: RFC-Open for PRD failed !";
 
 /// The options of one RfcOpen as the journal writes them; texts are written

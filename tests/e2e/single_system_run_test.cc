@@ -20,9 +20,9 @@ SimSystem ExampleSystem() {
                                                                                   "2500");
 }
 
-const ChannelValues kExampleMByte = {"1234", "0", "2", "1238"};
-const ChannelValues kExampleGByte = {"1", "0", "0", "1"};
-const std::string kDefaultText = ResultText("PRD", "DB4", "20240115", "083000", "PRD     ");
+/// The worked example in MByte as the XML family prints it, and in GByte.
+const std::string kExampleMByte(kExampleXml);
+const std::string kExampleGByte = XmlMeasurement(kDefaultText, {"1", "0", "0", "1"}, "GByte");
 
 /// An old trace file that a successful run deletes and a failed one keeps.
 const HostFile kOldTrace{std::string(kTraceFile), "ERROR       from an older run\n"};
@@ -43,73 +43,78 @@ TEST(SingleSystemRun, MeasurementDocumentInEveryMode) {
                                    .Set("TAB_SIZE", "5000000000")
                                    .Set("CST_SIZE", "1000000")
                                    .Set("IDX_SIZE", "2999999999");
+  static const std::string text(kDefaultText);
   static const std::string markup_text =
-      ResultText("A&B<C>", "DB4", "20240115", "083000", "PRD     ");
+      "(A&B<C>) Kestrelon: Info=DB4,Date=20240115,Time=083000,Sid=PRD     ";
   static const std::string markup_profile = ProfileWithValue(kDestination, "A&B<C>");
+  static const std::string other_text =
+      "(PRD) Kestrelon: Info=DB4 V7R5,Date=20241210,Time=235959,Sid=DEV     ";
+  static const std::string cut_text = "(PRD) Kestrelon: Info=DB4,Date=20240115,Time=083000,Sid=PRD";
   static const ChannelValues zero = {"0", "0", "0", "0"};
   static const struct {
     const char* name;
     std::string mode;
     std::vector<std::string> args;
     SimSystem system;
-    std::string text;  // the result text
-    ChannelValues values;
-    std::string unit;
-    int selected = 0;  // "CH=" of Corvane
+    std::string text;      // the result text as an XML parser reads it ("" in the line modes)
+    std::string expected;  // the document
     std::string profile = UsableProfile();
   } kCases[] = {
-      {"EXEXML in MByte", "EXEXML", {"PRD"}, ExampleSystem(), kDefaultText, kExampleMByte,
-       "MByte"},
-      {"EXEXML in GByte", "EXEXML", {"PRD", "GIGABYTE"}, ExampleSystem(), kDefaultText,
-       kExampleGByte, "GByte"},
+      {"EXEXML in MByte", "EXEXML", {"PRD"}, ExampleSystem(), text, kExampleMByte},
+      {"EXEXML in GByte", "EXEXML", {"PRD", "GIGABYTE"}, ExampleSystem(), text, kExampleGByte},
       {"gigabytes in lower case inside a longer word", "EXEXML", {"PRD", "x", "in gigabytes"},
-       ExampleSystem(), kDefaultText, kExampleGByte, "GByte"},
-      {"Vantrel", "Vantrel", {"PRD"}, ExampleSystem(), kDefaultText, kExampleMByte, "MByte"},
-      {"Mirabel in GByte", "Mirabel", {"PRD", "GIGABYTE"}, ExampleSystem(), kDefaultText,
-       kExampleGByte, "GByte"},
-      {"Tessaryn", "Tessaryn", {"PRD"}, ExampleSystem(), kDefaultText, kExampleMByte, "MByte"},
-      {"Corvane in GByte", "Corvane", {"PRD", "GIGABYTE"}, ExampleSystem(), kDefaultText,
-       kExampleGByte, "GByte"},
-      {"Corvane CH=1", "Corvane", {"PRD", "CH=1"}, ExampleSystem(), kDefaultText,
-       kExampleMByte, "MByte", 1},
-      {"Corvane ch=2 in lower case", "Corvane", {"PRD", "ch=2"}, ExampleSystem(), kDefaultText,
-       kExampleMByte, "MByte", 2},
+       ExampleSystem(), text, kExampleGByte},
+      {"Vantrel", "Vantrel", {"PRD"}, ExampleSystem(), text, kExampleMByte},
+      {"Mirabel in GByte", "Mirabel", {"PRD", "GIGABYTE"}, ExampleSystem(), text, kExampleGByte},
+      {"Tessaryn", "Tessaryn", {"PRD"}, ExampleSystem(), "", std::string(kExampleTessaryn)},
+      {"Corvane in GByte", "Corvane", {"PRD", "GIGABYTE"}, ExampleSystem(), "",
+       "\n# (PRD) Kestrelon: Info=DB4,Date=20240115,Time=083000,Sid=PRD     \n"
+       "> DB-Table Sizes: 1 GByte\n> Prim.Key Sizes: 0 GByte\n> Index Sizes: 0 GByte\n"
+       "> DBase Size: 1 GByte\n"},
+      {"Corvane CH=1", "Corvane", {"PRD", "CH=1"}, ExampleSystem(), "", "1234\n"},
+      {"Corvane ch=2 in lower case", "Corvane", {"PRD", "ch=2"}, ExampleSystem(), "", "0\n"},
       {"Corvane CH=3 followed by a comma, in GByte", "Corvane", {"PRD", "CH=3,GIGABYTE"},
-       ExampleSystem(), kDefaultText, kExampleGByte, "GByte", 3},
-      {"Corvane CH=4", "Corvane", {"PRD", "CH=4"}, ExampleSystem(), kDefaultText,
-       kExampleMByte, "MByte", 4},
-      {"Corvane CH=5 selects no channel", "Corvane", {"PRD", "CH=5"}, ExampleSystem(),
-       kDefaultText, kExampleMByte, "MByte", 5},
-      {"figures of 2^32 and more in MByte", "EXEXML", {"PRD"}, big, kDefaultText,
-       {"5000000", "1000", "2999999", "8000999"}, "MByte"},
-      {"figures of 2^32 and more in GByte", "EXEXML", {"PRD", "GIGABYTE"}, big, kDefaultText,
-       {"5000", "1", "2999", "8000"}, "GByte"},
+       ExampleSystem(), "", "0\n"},
+      {"Corvane CH=4", "Corvane", {"PRD", "CH=4"}, ExampleSystem(), "", "1238\n"},
+      {"Corvane CH=5 selects no channel", "Corvane", {"PRD", "CH=5"}, ExampleSystem(), "", "\n"},
+      {"figures of 2^32 and more in MByte", "EXEXML", {"PRD"}, big, text,
+       XmlMeasurement(text, {"5000000", "1000", "2999999", "8000999"}, "MByte")},
+      {"figures of 2^32 and more in GByte", "EXEXML", {"PRD", "GIGABYTE"}, big, text,
+       XmlMeasurement(text, {"5000", "1", "2999", "8000"}, "GByte")},
       {"largest packed figure", "EXEXML", {"PRD"},
-       ReachableSystem().Set("TAB_SIZE", "999999999999999"), kDefaultText,
-       {"999999999999", "0", "0", "999999999999"}, "MByte"},
+       ReachableSystem().Set("TAB_SIZE", "999999999999999"), text,
+       XmlMeasurement(text, {"999999999999", "0", "0", "999999999999"}, "MByte")},
       {"sign half-byte F reads as plus", "EXEXML", {"PRD"},
-       ExampleSystem().Set("IDX_SIZE", "hex 000000000002500F"), kDefaultText, kExampleMByte,
-       "MByte"},
+       ExampleSystem().Set("IDX_SIZE", "hex 000000000002500F"), text, kExampleMByte},
       {"API_QWCRSSTS_RC is not evaluated", "EXEXML", {"PRD"},
-       ExampleSystem().Set("API_QWCRSSTS_RC", "-7"), kDefaultText, kExampleMByte, "MByte"},
+       ExampleSystem().Set("API_QWCRSSTS_RC", "-7"), text, kExampleMByte},
       {"date, time, DBSYS with a blank inside, SYSID of three letters", "EXEXML", {"PRD"},
        ReachableSystem()
            .Set("DBSYS", "DB4 V7R5")
            .Set("FS_A_DATE", "20241210")
            .Set("FS_A_TIME", "235959")
            .Set("SYSID", "DEV"),
-       ResultText("PRD", "DB4 V7R5", "20241210", "235959", "DEV     "), zero, "MByte"},
-      {"blank DBSYS", "Tessaryn", {"PRD"}, ReachableSystem().Set("DBSYS", " "),
-       ResultText("PRD", "", "20240115", "083000", "PRD     "), zero, "MByte"},
+       other_text, XmlMeasurement(other_text, zero, "MByte")},
+      {"blank DBSYS", "Tessaryn", {"PRD"}, ReachableSystem().Set("DBSYS", " "), "",
+       "\n# (PRD) Kestrelon: Info=,Date=20240115,Time=083000,Sid=PRD     \n"
+       "\nMessage.DB_Table_Sizes: DB-Table Sizes (MByte)\nStatistic.DB_Table_Sizes: 0\n"
+       "\nMessage.Prim_Key_Sizes: Prim.Key Sizes (MByte)\nStatistic.Prim_Key_Sizes: 0\n"
+       "\nMessage.Index_Sizes: Index Sizes (MByte)\nStatistic.Index_Sizes: 0\n"
+       "\nMessage.DBase_Size: DBase Size (MByte)\nStatistic.DBase_Size: 0\n"},
       {"DBSYS and SYSID end at a zero byte", "EXEXML", {"PRD"},
        ReachableSystem()
            .Set("DBSYS", "hex 44423400202020202020")
            .Set("SYSID", "hex 5052440020202020"),
-       ResultText("PRD", "DB4", "20240115", "083000", "PRD"), zero, "MByte"},
+       cut_text, XmlMeasurement(cut_text, zero, "MByte")},
       {"destination with markup characters, escaped in XML", "EXEXML", {"PRD"},
-       ExampleSystem(), markup_text, kExampleMByte, "MByte", 0, markup_profile},
+       ExampleSystem(), markup_text,
+       XmlMeasurement(markup_text, {"1234", "0", "2", "1238"}, "MByte"), markup_profile},
       {"destination with markup characters, unchanged in Corvane", "Corvane", {"PRD"},
-       ExampleSystem(), markup_text, kExampleMByte, "MByte", 0, markup_profile},
+       ExampleSystem(), "",
+       "\n# (A&B<C>) Kestrelon: Info=DB4,Date=20240115,Time=083000,Sid=PRD     \n"
+       "> DB-Table Sizes: 1234 MByte\n> Prim.Key Sizes: 0 MByte\n> Index Sizes: 2 MByte\n"
+       "> DBase Size: 1238 MByte\n",
+       markup_profile},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -117,8 +122,7 @@ TEST(SingleSystemRun, MeasurementDocumentInEveryMode) {
     if (c.mode != "EXEXML") args.insert(args.begin(), "--mode=" + c.mode);
     HostFile profile = c.mode == "EXEXML" ? PrtgProfile(c.profile) : WorkProfile(c.profile);
     RunWithFiles run = RunKeepingRfcFiles({profile, LandscapeWith(c.system), kOldTrace}, args);
-    ExpectOutput(run.result, MeasurementDocument(c.mode, c.text, c.values, c.unit, c.selected),
-                 0);
+    ExpectOutput(run.result, c.expected, 0);
     if (c.mode == "EXEXML" || c.mode == "Vantrel" || c.mode == "Mirabel") {
       EXPECT_TRUE(ParsesWithText(run.result.out, c.text));
     }
@@ -139,10 +143,8 @@ TEST(SingleSystemRun, ConsoleReportLinesAroundTheDocument) {
   // The system reports another host than the profile; the processing line
   // still shows the profile's.
   static const SimSystem system = ExampleSystem().Set("RFCHOST", "otherhst");
-  static const std::string mbyte =
-      MeasurementDocument("EXEXML", kDefaultText, kExampleMByte, "MByte");
-  static const std::string gbyte =
-      MeasurementDocument("EXEXML", kDefaultText, kExampleGByte, "GByte");
+  static const std::string& mbyte = kExampleMByte;
+  static const std::string& gbyte = kExampleGByte;
   static const std::string closing(kClosingLine);
   static const struct {
     const char* name;
@@ -187,15 +189,15 @@ TEST(SingleSystemRun, KeywordValuesComeFromTheParametersBeforeTheConsoleCut) {
       {"both overrides behind \"#\"", {"PRD", "#,HOST=sapalt,NO=07"},
        PrtgProfile(UsableProfile()),
        ConsoleLines("(No Parameters)") +
-           MeasurementDocument("EXEXML", kDefaultText, kExampleMByte, "MByte") + closing},
+           kExampleMByte + closing},
       {"GIGABYTE before the cut, the overrides behind it", {"PRD", "GIGABYTE#x,HOST=sapalt,NO=07"},
        PrtgProfile(UsableProfile()),
        ConsoleLines("GIGABYTE") +
-           MeasurementDocument("EXEXML", kDefaultText, kExampleGByte, "GByte") + closing},
+           kExampleGByte + closing},
       {"the channel selector behind \"#\"",
        {"--mode=Corvane", "PRD", "#CH=4,HOST=sapalt,NO=07"}, WorkProfile(UsableProfile()),
        ConsoleLines("(No Parameters)") +
-           MeasurementDocument("Corvane", kDefaultText, kExampleMByte, "MByte", 4) + closing},
+           "1238\n" + closing},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -318,7 +320,7 @@ TEST(SingleSystemRun, DatabaseCheckComparesThreeCharacters) {
     if (c.passes) {
       ExpectOutput(run.result,
                    ConsoleLines("(No Parameters)") +
-                       MeasurementDocument("EXEXML", kDefaultText, kExampleMByte, "MByte") +
+                       kExampleMByte +
                        std::string(kClosingLine),
                    0);
       continue;
@@ -428,15 +430,14 @@ TEST(SingleSystemRun, EmptyCpuTableReadsNoRow) {
            .Add(ExampleSystem().Set("cpu_rows", "0"))
            .File()},
       {"PRD"});
-  ExpectOutput(result, MeasurementDocument("EXEXML", kDefaultText, kExampleMByte, "MByte"), 0);
+  ExpectOutput(result, kExampleMByte, 0);
 }
 
 TEST(SingleSystemRun, StructuresInstalledOncePerProcess) {
   RunWithFiles run = RunKeepingRfcFiles(
       {PrtgProfile(UsableProfile()), LandscapeWith(ExampleSystem().Set("cpu_rows", "3"))},
       {"PRD"});
-  ExpectOutput(run.result, MeasurementDocument("EXEXML", kDefaultText, kExampleMByte, "MByte"),
-               0);
+  ExpectOutput(run.result, kExampleMByte, 0);
   EXPECT_EQ(JournalLines(run.File(kJournalFile), {"RfcInstallStructure"}),
             "RfcInstallStructure name=\"CPU_ALL\" rows=13 -> 0 handle=1001\n"
             "RfcInstallStructure name=\"RFCSI\" rows=18 -> 0 handle=1002\n"

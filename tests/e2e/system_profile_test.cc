@@ -49,10 +49,9 @@ Expected Refused(std::string message) { return {std::move(message), "", ""}; }
 void ExpectRun(const ProgramResult& result, const Expected& expected) {
   if (!expected.message.empty()) return ExpectErrorDocument(result, expected.message);
   ExpectOutput(result,
-               MeasurementDocument("EXEXML",
-                                   ResultText(expected.destination, "DB4", "20240115",
-                                              "083000", expected.sysid),
-                                   {"0", "0", "0", "0"}, "MByte"),
+               XmlMeasurement(ResultText(expected.destination, "DB4", "20240115", "083000",
+                                         expected.sysid),
+                              {"0", "0", "0", "0"}, "MByte"),
                0);
 }
 

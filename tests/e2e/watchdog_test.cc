@@ -108,11 +108,7 @@ TEST(Watchdog, RunWithinItsTimeIsUnchangedAndEndsAtOnce) {
   ProgramResult result = RunProgram({PrtgProfile(UsableProfile()), LandscapeWith(ReachableSystem())},
                                     {"--timeout=3600", "PRD"});
   EXPECT_LT(Clock::now() - start, kPromptEnd);
-  ExpectOutput(result,
-               MeasurementDocument("EXEXML",
-                                   ResultText("PRD", "DB4", "20240115", "083000", "PRD     "),
-                                   {"0", "0", "0", "0"}, "MByte"),
-               0);
+  ExpectOutput(result, DefaultDocument(), 0);
 }
 
 TEST(Watchdog, RunEndingAtItsDeadlinePrintsOneDocument) {
@@ -120,9 +116,7 @@ TEST(Watchdog, RunEndingAtItsDeadlinePrintsOneDocument) {
   // the run last about as long as its one second: some runs end before the
   // deadline, some meet the watchdog, and each prints one whole document.
   // The harness checks that what PRTG reads is exactly one document.
-  const std::string measured =
-      MeasurementDocument("EXEXML", ResultText("PRD", "DB4", "20240115", "083000", "PRD     "),
-                          {"0", "0", "0", "0"}, "MByte");
+  const std::string& measured = DefaultDocument();
   const std::string timed_out_prefix =
       "<Prtg>\n<Error>1</Error>\n<Text>Error 1140: No answer from PRD within 1 s (";
   for (int delay = 105; delay <= 145; delay += 4) {
