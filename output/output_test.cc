@@ -44,9 +44,21 @@ TEST(WriteErrorDocumentTest, EscapesAndStaysWholeWhenTheMessageIsHuge) {
 }
 
 TEST(WriteErrorDocumentTest, GoesInsideTheDocumentThatAnOpeningLeftOpen) {
+  // Only the XML family opened a "<Prtg>"; the other modes print the whole
+  // error document after their empty opening.
   const std::string inside =
       "<Error>1</Error>\n<Text>Error 1018: DataBase mismatch !</Text>\n</Prtg>\n";
-  for (OutputMode mode : kAllModes) {
+  const struct {
+    OutputMode mode;
+    std::string printed;
+  } kCases[] = {
+      {OutputMode::kExeXml, "\n<Prtg>\n\n" + inside},
+      {OutputMode::kVantrel, "\n<Prtg>\n\n" + inside},
+      {OutputMode::kMirabel, "\n<Prtg>\n\n" + inside},
+      {OutputMode::kTessaryn, "\n<Prtg>\n" + inside},
+      {OutputMode::kCorvane, "\n<Prtg>\n" + inside},
+  };
+  for (const auto& [mode, printed] : kCases) {
     FilePtr out(std::tmpfile());
     Output output;
     output.mode = mode;
@@ -55,11 +67,7 @@ TEST(WriteErrorDocumentTest, GoesInsideTheDocumentThatAnOpeningLeftOpen) {
     EXPECT_TRUE(output.OutputBuffer.empty());
     WriteErrorDocument(output, "Error 1018: DataBase mismatch !");
     PrintOutputBuffer(output, out.get());
-    // Only the XML family opened a "<Prtg>"; the other modes print the whole
-    // error document after their empty opening.
-    EXPECT_EQ(ContentsOf(out.get()), IsXmlFamily(mode) ? "\n<Prtg>\n\n" + inside
-                                                       : "\n<Prtg>\n" + inside)
-        << static_cast<int>(mode);
+    EXPECT_EQ(ContentsOf(out.get()), printed) << static_cast<int>(mode);
     EXPECT_EQ(output.printed, Printed::kWhole);
   }
 }
