@@ -19,10 +19,8 @@ namespace rfcsim_test {
 namespace {
 
 TEST(RfcCallTest, SystemInfoLandsAtItsOffsets) {
-  RfcConnectionHandle handle = OpenPrd();
-  ASSERT_NE(handle, 0u);
-  Outcome outcome = CallFunction(handle, "RFC_SYSTEM_INFO");
-  rfc.close(handle);
+  Outcome outcome;
+  ASSERT_NO_FATAL_FAILURE(CallOnPrd("RFC_SYSTEM_INFO", &outcome));
   ASSERT_EQ(outcome.call_code, 0);
   ASSERT_EQ(outcome.receive_code, 0);
   const std::string record(outcome.rfcsi.data(), outcome.rfcsi.size());
@@ -33,10 +31,8 @@ TEST(RfcCallTest, SystemInfoLandsAtItsOffsets) {
 }
 
 TEST(RfcCallTest, Db4InfoPacksTheSizes) {
-  RfcConnectionHandle handle = OpenPrd();
-  ASSERT_NE(handle, 0u);
-  Outcome outcome = CallFunction(handle, "DB02_DB4_GET_INFO");
-  rfc.close(handle);
+  Outcome outcome;
+  ASSERT_NO_FATAL_FAILURE(CallOnPrd("DB02_DB4_GET_INFO", &outcome));
   ASSERT_EQ(outcome.receive_code, 0);
   const std::string record(outcome.db02.data(), outcome.db02.size());
   EXPECT_EQ(record.substr(0, 10), "DB4       ");
@@ -49,10 +45,8 @@ TEST(RfcCallTest, Db4InfoPacksTheSizes) {
 }
 
 TEST(RfcCallTest, CpuRowsFillTheTable) {
-  RfcConnectionHandle handle = OpenPrd();
-  ASSERT_NE(handle, 0u);
-  Outcome outcome = CallFunction(handle, "GET_CPU_ALL");
-  rfc.close(handle);
+  Outcome outcome;
+  ASSERT_NO_FATAL_FAILURE(CallOnPrd("GET_CPU_ALL", &outcome));
   ASSERT_EQ(outcome.receive_code, 0);
   ASSERT_EQ(outcome.cpu_rows.size(), 2u);
   int16_t serial = 0;

@@ -122,17 +122,27 @@ TEST(RfcOpenExTest, OpensTheDestinationOfSapRfcIniAndWritesTheWholeRecord) {
   EXPECT_STREQ(info.key, "");
   EXPECT_TRUE(WrittenWhole(info));
 
-  info = StainedRecord();
-  EXPECT_EQ(rfc.open_ex("CLIENT=100 USER=MONITOR PASSWD=secret LANG=D DEST=DEV", &info), 0u);
-  EXPECT_EQ(info.group, 3);
-  EXPECT_STREQ(info.key, "RFC_ERROR_PROGRAM");
-  EXPECT_STREQ(info.message, "destination DEV not found");
-  EXPECT_TRUE(WrittenWhole(info));
-  info = StainedRecord();
-  EXPECT_EQ(rfc.open_ex("CLIENT=100 USER=MONITOR PASSWD=secret LANG=D DEST=QAS", &info), 0u);
-  EXPECT_EQ(info.group, 1);
-  EXPECT_STREQ(info.message, "partner 'nowhere:sapgw09' not reached");
-  EXPECT_TRUE(WrittenWhole(info));
+  // Failed opens: a destination the file lacks, one whose partner is not
+  // reached.
+  static const struct {
+    const char* connect;
+    int32_t group;
+    const char* key;
+    const char* message;
+  } kFailures[] = {
+      {"CLIENT=100 USER=MONITOR PASSWD=secret LANG=D DEST=DEV", 3, "RFC_ERROR_PROGRAM",
+       "destination DEV not found"},
+      {"CLIENT=100 USER=MONITOR PASSWD=secret LANG=D DEST=QAS", 1, "RFC_ERROR_COMMUNICATION",
+       "partner 'nowhere:sapgw09' not reached"},
+  };
+  for (const auto& c : kFailures) {
+    info = StainedRecord();
+    EXPECT_EQ(rfc.open_ex(c.connect, &info), 0u) << c.connect;
+    EXPECT_EQ(info.group, c.group) << c.connect;
+    EXPECT_STREQ(info.key, c.key) << c.connect;
+    EXPECT_STREQ(info.message, c.message) << c.connect;
+    EXPECT_TRUE(WrittenWhole(info)) << c.connect;
+  }
 }
 
 #if defined(__SANITIZE_ADDRESS__)

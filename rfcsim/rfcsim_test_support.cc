@@ -270,6 +270,13 @@ Outcome CallFunction(RfcConnectionHandle handle, const std::string& function) {
   return outcome;
 }
 
+void CallOnPrd(const std::string& function, Outcome* outcome) {
+  RfcConnectionHandle handle = OpenPrd();
+  ASSERT_NE(handle, 0u);
+  *outcome = CallFunction(handle, function);
+  rfc.close(handle);
+}
+
 FileTail::FileTail(std::string path)
     : path_(std::move(path)), offset_(ReadFile(path_).size()) {}
 

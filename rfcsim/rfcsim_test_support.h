@@ -61,6 +61,10 @@ struct Outcome {
 // RfcCall succeeded, with the parameters and tables the module takes.
 Outcome CallFunction(RfcConnectionHandle handle, const std::string& function);
 
+// Opens PRD, calls `function` as CallFunction does into *outcome and closes
+// again; a failed open is a fatal failure of the test.
+void CallOnPrd(const std::string& function, Outcome* outcome);
+
 // The lines a file gained after `offset`, the size it had before.
 class FileTail {
  public:
