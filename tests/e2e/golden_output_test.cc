@@ -86,6 +86,16 @@ TEST(GoldenOutput, ErrorDocument) {
        "<Text>Error 1012: Exception.: NO&lt;DATA&amp;MORE&gt; - exception "
        "NO&lt;DATA&amp;MORE&gt; raised by GET_CPU_ALL</Text>\n"
        "</Prtg>\n"},
+      {"inside the document a multi-system run has opened",
+       {{std::string(kProgramFilesDir) + "Quadrant.Prf", ItemLine("A.P00#") + "\n"},
+        {std::string(kProgramFilesDir) + "A.P00", UsableProfile()}},
+       {"--rfc-library=nosuch.so", "x", "ITEM=N"}, 2,
+       "\n"
+       "<Prtg>\n"
+       "\n"
+       "<Error>1</Error>\n"
+       "<Text>Error 1110: RFC-Library nosuch.so is not available...</Text>\n"
+       "</Prtg>\n"},
   });
 }
 
