@@ -28,11 +28,7 @@ std::optional<Destination> FindDestination(std::string_view file_text, std::stri
   std::optional<Destination> found;
   bool in_entry = false;
   while (!file_text.empty()) {
-    std::size_t end = file_text.find('\n');
-    std::string_view line = file_text.substr(0, end);
-    file_text.remove_prefix(end == std::string_view::npos ? file_text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = Trim(line);
+    std::string_view line = Trim(NextLine(&file_text));
     if (line.empty() || line.front() == '*' || line.front() == '#') continue;
     std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;

@@ -44,22 +44,15 @@ class Parser {
 
   bool Parse(std::string_view text, std::string* error) {
     int line_number = 0;
-    while (!text.empty()) {
+    bool ok = true;
+    while (ok && !text.empty()) {
       ++line_number;
-      std::size_t end = text.find('\n');
-      std::string_view line = text.substr(0, end);
-      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (!ParseLine(line)) {
-        *error = "line " + std::to_string(line_number) + ": " + problem_;
-        return false;
-      }
+      ok = ParseLine(NextLine(&text));
     }
-    if (!FinishSystem()) {
-      *error = "line " + std::to_string(line_number) + ": " + problem_;
-      return false;
-    }
-    return true;
+    // The last system ends with the text; a fault there is told at its last line.
+    if (ok) ok = FinishSystem();
+    if (!ok) *error = "line " + std::to_string(line_number) + ": " + problem_;
+    return ok;
   }
 
  private:

@@ -93,16 +93,16 @@ bool EncodePacked(const FieldDef& field, std::string_view text, std::string* byt
   return true;
 }
 
-template <typename Integer>
-bool EncodeInteger(const FieldDef& field, std::string_view text, std::string* bytes,
-                   std::string* error) {
-  Integer value{};
+// A number in the host's byte order, from a text that is all one `Number`;
+// `what` says in the error what the text must be.
+template <typename Number>
+bool EncodeNumber(const FieldDef& field, std::string_view text, std::string_view what,
+                  std::string* bytes, std::string* error) {
+  Number value{};
   const char* end = text.data() + text.size();
   auto [stop, problem] = std::from_chars(text.data(), end, value);
   if (problem != std::errc() || stop != end) {
-    *error = std::string(field.name) + ": " + Quoted(text) + " is not an integer from " +
-             std::to_string(std::numeric_limits<Integer>::min()) + " to " +
-             std::to_string(std::numeric_limits<Integer>::max());
+    *error = std::string(field.name) + ": " + Quoted(text) + " is not " + std::string(what);
     return false;
   }
   bytes->assign(sizeof value, '\0');
@@ -110,18 +110,14 @@ bool EncodeInteger(const FieldDef& field, std::string_view text, std::string* by
   return true;
 }
 
-bool EncodeFloat(const FieldDef& field, std::string_view text, std::string* bytes,
-                 std::string* error) {
-  double value = 0;
-  const char* end = text.data() + text.size();
-  auto [stop, problem] = std::from_chars(text.data(), end, value);
-  if (problem != std::errc() || stop != end) {
-    *error = std::string(field.name) + ": " + Quoted(text) + " is not a number";
-    return false;
-  }
-  bytes->assign(sizeof value, '\0');
-  std::memcpy(bytes->data(), &value, sizeof value);
-  return true;
+template <typename Integer>
+bool EncodeInteger(const FieldDef& field, std::string_view text, std::string* bytes,
+                   std::string* error) {
+  return EncodeNumber<Integer>(field, text,
+                               "an integer from " +
+                                   std::to_string(std::numeric_limits<Integer>::min()) + " to " +
+                                   std::to_string(std::numeric_limits<Integer>::max()),
+                               bytes, error);
 }
 
 bool EncodeDigits(const FieldDef& field, std::string_view text, std::string* bytes,
@@ -235,7 +231,7 @@ bool EncodeValue(const FieldDef& field, std::string_view text, bool allow_hex, s
       *bytes = std::string(field.length - text.size(), '0') + std::string(text);
       return true;
     case kRfcTypeFloat:
-      return EncodeFloat(field, text, bytes, error);
+      return EncodeNumber<double>(field, text, "a number", bytes, error);
     case kRfcTypeInt:
       return EncodeInteger<int32_t>(field, text, bytes, error);
     case kRfcTypeInt2:

@@ -18,6 +18,16 @@ inline std::string_view Trim(std::string_view text) {
   return text;
 }
 
+/// Takes the next line off the front of *text and answers it without its
+/// line end ("\n" or "\r\n"); the last line may lack one.
+inline std::string_view NextLine(std::string_view* text) {
+  std::size_t end = text->find('\n');
+  std::string_view line = text->substr(0, end);
+  text->remove_prefix(end == std::string_view::npos ? text->size() : end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 /// The text without trailing blanks (the padding of a fixed-width text).
 inline std::string_view TrimTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
