@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <set>
+#include <span>
 
 #include "rfcsim/journal.h"
 #include "rfcsim/sim_text.h"
@@ -23,6 +24,31 @@ std::string TypeMismatch(uint32_t type, uint32_t expected_code, std::string_view
                        : type <= kRfcTypeInt1 ? Number(type)
                                               : Number(type) + " (no issued type handle)";
   return "type " + actual + ", expected the handle of " + std::string(structure);
+}
+
+// The entry of `declared` that the passed name `name` means (the last of
+// that name); nullptr when there is none.
+template <typename Declared>
+const Declared* FindDeclared(std::span<const Declared> declared, std::string_view name) {
+  const Declared* known = nullptr;
+  for (const Declared& candidate : declared) {
+    if (candidate.name == name) known = &candidate;
+  }
+  return known;
+}
+
+// What a passed parameter and a passed table can both get wrong about the
+// name of their entry `declared_name`: passing it twice (*seen holds the
+// names passed before), or a name length other than the name's. `where`
+// leads the text, e.g. "RfcCall GET_CPU_ALL: table ".
+std::string NameMismatch(const std::string& where, std::string_view name, uint32_t name_length,
+                         std::string_view declared_name, std::set<std::string_view>* seen) {
+  if (!seen->insert(declared_name).second) return where + std::string(name) + " is passed twice";
+  if (name_length != name.size()) {
+    return where + std::string(name) + " has name length " + Number(name_length) +
+           ", expected " + Number(name.size());
+  }
+  return {};
 }
 
 }  // namespace
@@ -67,19 +93,16 @@ std::string ParameterMismatch(const FunctionDef& function, bool importing,
   std::set<std::string_view> seen;
   for (const RfcParameter* p = parameters; p && p->name; ++p) {
     std::string_view name = p->name;
-    const ParameterDef* known = nullptr;
-    for (const ParameterDef& candidate : declared) {
-      if (candidate.name == name) known = &candidate;
-    }
+    const ParameterDef* known = FindDeclared(declared, name);
     if (!known) {
       return where + QuoteText(name) + " is no " + (importing ? "importing" : "exporting") +
              " parameter of " + std::string(function.name);
     }
-    const std::string at = where + std::string(name) + " has ";
-    if (!seen.insert(known->name).second) return where + std::string(name) + " is passed twice";
-    if (p->name_length != name.size()) {
-      return at + "name length " + Number(p->name_length) + ", expected " + Number(name.size());
+    if (std::string fault = NameMismatch(where, name, p->name_length, known->name, &seen);
+        !fault.empty()) {
+      return fault;
     }
+    const std::string at = where + std::string(name) + " has ";
     if (std::string fault = TypeMismatch(p->type, known->type, known->structure, types);
         !fault.empty()) {
       return at + fault;
@@ -99,16 +122,13 @@ std::string TableMismatch(std::string_view operation, const FunctionDef& functio
   std::set<std::string_view> seen;
   for (const RfcTable* t = tables; t && t->name; ++t) {
     std::string_view name = t->name;
-    const TableDef* known = nullptr;
-    for (const TableDef& candidate : function.tables) {
-      if (candidate.name == name) known = &candidate;
-    }
+    const TableDef* known = FindDeclared(function.tables, name);
     if (!known) return where + QuoteText(name) + " is no table of " + std::string(function.name);
-    const std::string at = where + std::string(name) + " has ";
-    if (!seen.insert(known->name).second) return where + std::string(name) + " is passed twice";
-    if (t->name_length != name.size()) {
-      return at + "name length " + Number(t->name_length) + ", expected " + Number(name.size());
+    if (std::string fault = NameMismatch(where, name, t->name_length, known->name, &seen);
+        !fault.empty()) {
+      return fault;
     }
+    const std::string at = where + std::string(name) + " has ";
     if (std::string fault = TypeMismatch(t->type, 0, known->structure, types); !fault.empty()) {
       return at + "row " + fault;
     }
