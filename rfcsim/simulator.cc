@@ -41,6 +41,16 @@ void Simulator::Fail(std::string_view key, std::string_view status, std::string 
                           std::move(internal_status)};
 }
 
+bool Simulator::FailOnRequest(const std::set<std::string, std::less<>>& names,
+                              std::string_view setting, std::string_view key,
+                              std::string_view operation, const std::string& name,
+                              std::string message) {
+  if (!names.count(name)) return false;
+  Fail(key, std::string(operation) + " " + name, std::move(message),
+       "rfcsim: " + std::string(setting) + " names " + name);
+  return true;
+}
+
 void Simulator::FailRemote(const SystemConfig* system, RfcConnectionHandle connection,
                            std::string_view key, std::string_view status, std::string message,
                            std::string internal_status) {
@@ -95,10 +105,9 @@ int Simulator::InstallStructure(const char* name, const RfcTypeElement* elements
   }
   if (!mismatch.empty()) ReportMismatch(line, mismatch);
   int result = 0;
-  if (landscape_.fail_install.count(name)) {
-    Fail("RFC_ERROR_PROGRAM", "RfcInstallStructure " + std::string(name),
-         "structure " + std::string(name) + " cannot be installed",
-         "rfcsim: fail_install names " + std::string(name));
+  if (FailOnRequest(landscape_.fail_install, "fail_install", "RFC_ERROR_PROGRAM",
+                    "RfcInstallStructure", name,
+                    "structure " + std::string(name) + " cannot be installed")) {
     result = 1;
     WriteJournal(line + " -> 1");
   } else {
@@ -132,11 +141,8 @@ RfcTableHandle Simulator::CreateTable(const char* name, uint32_t line_length, ui
     ReportMismatch(line, "ItCreate: a table needs a name and a line length above 0");
   }
   RfcTableHandle table = nullptr;
-  if (landscape_.fail_itcreate.count(name)) {
-    Fail("RFC_ERROR_MEMORY_INSUFFICIENT", "ItCreate " + std::string(name),
-         "no memory for internal table " + std::string(name),
-         "rfcsim: fail_itcreate names " + std::string(name));
-  } else {
+  if (!FailOnRequest(landscape_.fail_itcreate, "fail_itcreate", "RFC_ERROR_MEMORY_INSUFFICIENT",
+                     "ItCreate", name, "no memory for internal table " + std::string(name))) {
     table = tables_.Create(name, line_length);
   }
   WriteJournal(line + (table ? " -> ok" : " -> null"));
@@ -157,13 +163,13 @@ void* Simulator::GetLine(RfcTableHandle table, uint32_t line) {
       "ItGetLine table=" + DescribeTableHandle(table, tables_) + " line=" + Number(line);
   InternalTable& found = LiveTable(table, "ItGetLine", journal_line);
   void* address = nullptr;
-  const std::string status = "ItGetLine " + found.name;
   const std::string message =
       "line " + Number(line) + " of internal table " + found.name + " cannot be read";
-  if (landscape_.fail_itgetline.count(found.name)) {
-    Fail("RFC_ERROR_PROGRAM", status, message, "rfcsim: fail_itgetline names " + found.name);
+  if (FailOnRequest(landscape_.fail_itgetline, "fail_itgetline", "RFC_ERROR_PROGRAM", "ItGetLine",
+                    found.name, message)) {
+    // refused as the landscape asks
   } else if (line == 0 || line > found.line_count) {
-    Fail("RFC_ERROR_PROGRAM", status, message,
+    Fail("RFC_ERROR_PROGRAM", "ItGetLine " + found.name, message,
          "rfcsim: table " + found.name + " has " + Number(found.line_count) + " lines");
   } else {
     address = found.bytes.data() + static_cast<std::size_t>(line - 1) * found.line_length;
@@ -177,10 +183,8 @@ int Simulator::DeleteTable(RfcTableHandle table) {
   const std::string line = "ItDelete table=" + DescribeTableHandle(table, tables_);
   InternalTable& found = LiveTable(table, "ItDelete", line);
   int result = 0;
-  if (landscape_.fail_itdelete.count(found.name)) {
-    Fail("RFC_ERROR_PROGRAM", "ItDelete " + found.name,
-         "internal table " + found.name + " cannot be deleted",
-         "rfcsim: fail_itdelete names " + found.name);
+  if (FailOnRequest(landscape_.fail_itdelete, "fail_itdelete", "RFC_ERROR_PROGRAM", "ItDelete",
+                    found.name, "internal table " + found.name + " cannot be deleted")) {
     result = 1;
   } else {
     InternalTables::Delete(&found);

@@ -12,7 +12,9 @@
 #ifndef KESTRELON_RFCSIM_SIMULATOR_H_
 #define KESTRELON_RFCSIM_SIMULATOR_H_
 
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -79,6 +81,12 @@ class Simulator {
   // Sets the last error; a remote failure is also written to the trace file.
   void Fail(std::string_view key, std::string_view status, std::string message,
             std::string internal_status);
+  // A local service the landscape lets fail for `name` (its setting
+  // `setting`, e.g. "fail_itcreate", lists `names`): sets the last error with
+  // the status "<operation> <name>" and answers true; else answers false.
+  bool FailOnRequest(const std::set<std::string, std::less<>>& names, std::string_view setting,
+                     std::string_view key, std::string_view operation, const std::string& name,
+                     std::string message);
   void FailRemote(const SystemConfig* system, RfcConnectionHandle connection, std::string_view key,
                   std::string_view status, std::string message, std::string internal_status);
   // The journal line of RfcCall or RfcReceive up to its answer; `function`
