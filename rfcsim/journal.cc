@@ -55,16 +55,6 @@ std::string DescribeType(uint32_t type, const TypeHandles& types) {
   return std::to_string(type);
 }
 
-std::string DescribeParameters(const RfcParameter* parameters, const TypeHandles& types) {
-  std::string text;
-  for (const RfcParameter* p = parameters; p && p->name; ++p) {
-    if (!text.empty()) text += ' ';
-    text += "(" + QuoteText(p->name) + " namelen=" + std::to_string(p->name_length) +
-            " type=" + DescribeType(p->type, types) + " length=" + std::to_string(p->length) + ")";
-  }
-  return text.empty() ? "none" : text;
-}
-
 std::string DescribeTableHandle(RfcTableHandle handle, InternalTables& internal_tables) {
   if (!handle) return "null";
   const InternalTable* table = internal_tables.Find(handle);
@@ -72,16 +62,35 @@ std::string DescribeTableHandle(RfcTableHandle handle, InternalTables& internal_
   return table->live ? QuoteText(table->name) : "deleted";
 }
 
-std::string DescribeTables(const RfcTable* tables, const TypeHandles& types,
-                           InternalTables& internal_tables) {
+namespace {
+
+// A parameter or table list up to its null name: "none" when empty, else
+// each entry as ("NAME" namelen=N type=T <last>), separated by blanks, where
+// `last(entry)` gives what each kind of entry adds.
+template <typename Entry, typename Last>
+std::string DescribeList(const Entry* entries, const TypeHandles& types, Last last) {
   std::string text;
-  for (const RfcTable* t = tables; t && t->name; ++t) {
+  for (const Entry* e = entries; e && e->name; ++e) {
     if (!text.empty()) text += ' ';
-    text += "(" + QuoteText(t->name) + " namelen=" + std::to_string(t->name_length) +
-            " type=" + DescribeType(t->type, types) +
-            " table=" + DescribeTableHandle(t->table, internal_tables) + ")";
+    text += "(" + QuoteText(e->name) + " namelen=" + std::to_string(e->name_length) +
+            " type=" + DescribeType(e->type, types) + " " + last(*e) + ")";
   }
   return text.empty() ? "none" : text;
+}
+
+}  // namespace
+
+std::string DescribeParameters(const RfcParameter* parameters, const TypeHandles& types) {
+  return DescribeList(parameters, types, [](const RfcParameter& p) {
+    return "length=" + std::to_string(p.length);
+  });
+}
+
+std::string DescribeTables(const RfcTable* tables, const TypeHandles& types,
+                           InternalTables& internal_tables) {
+  return DescribeList(tables, types, [&](const RfcTable& t) {
+    return "table=" + DescribeTableHandle(t.table, internal_tables);
+  });
 }
 
 }  // namespace rfcsim
