@@ -19,6 +19,7 @@ std::string TwoDigits(int number) {
 }
 
 std::string_view TextOrEmpty(const char* text) { return text ? text : ""; }
+
 }  // namespace
 
 // ---- Opening and closing.
