@@ -47,7 +47,10 @@ TEST(TextTest, UpperCaseChangesOnlyAsciiLetters) {
 TEST(TextTest, EscapeXmlWritesOnlyWhatXmlAllows) {
   EXPECT_EQ(EscapeXml("a&b<c>d\"e'"), "a&amp;b&lt;c&gt;d\"e'");
   EXPECT_EQ(EscapeXml("M\xfcller \x80\xff"), "M&#xFC;ller &#x80;&#xFF;");
-  EXPECT_EQ(EscapeXml("a\x01" "b\x1f" "\tc\r\nd\x7f"), "a?b?\tc\r\nd\x7f");
+  EXPECT_EQ(EscapeXml("a\x01"
+                      "b\x1f"
+                      "\tc\r\nd\x7f"),
+            "a?b?\tc\r\nd\x7f");
 }
 
 TEST(PathMapTest, MapsWindowsPathsUnderTheDriveRoot) {
@@ -70,8 +73,8 @@ TEST(PathMapTest, MapsWindowsPathsUnderTheDriveRoot) {
 #else
   // Windows opens the paths as they are, whatever the drive root says.
   PathMap paths{"/root/x"};
-  for (const char* path : {"C:\\PRTG_Path.Txt", "d:\\a\\b", "\\Program Files\\x.P00",
-                           "sub\\prd.P00", "prd.P00"}) {
+  for (const char* path :
+       {"C:\\PRTG_Path.Txt", "d:\\a\\b", "\\Program Files\\x.P00", "sub\\prd.P00", "prd.P00"}) {
     EXPECT_EQ(paths.HostPath(path), path);
   }
 #endif
@@ -111,12 +114,30 @@ TEST(LineReaderTest, ReadsPiecesInWindowsTextMode) {
       {"a lone CR after a full piece goes on", "abc\rd\n", 3, {"abc+", "~\rd"}},
       {"zero byte ends the text", std::string("ab\0cd\nx\n", 8), 99, {"ab", "x"}},
       {"empty file", "", 99, {}},
-      {"byte-order mark skipped", "\xEF\xBB\xBF" "ab\ncd\n", 99, {"ab", "cd"}},
+      {"byte-order mark skipped",
+       "\xEF\xBB\xBF"
+       "ab\ncd\n",
+       99,
+       {"ab", "cd"}},
       {"byte-order mark alone", "\xEF\xBB\xBF", 99, {}},
-      {"byte-order mark only at the start", "ab\n\xEF\xBB\xBF" "cd\n", 99,
-       {"ab", "\xEF\xBB\xBF" "cd"}},
-      {"part of a mark is content", "\xEF\xBB" "ab\n", 99, {"\xEF\xBB" "ab"}},
-      {"a mark does not count into the piece", "\xEF\xBB\xBF" "abc\n", 3, {"abc"}},
+      {"byte-order mark only at the start",
+       "ab\n\xEF\xBB\xBF"
+       "cd\n",
+       99,
+       {"ab",
+        "\xEF\xBB\xBF"
+        "cd"}},
+      {"part of a mark is content",
+       "\xEF\xBB"
+       "ab\n",
+       99,
+       {"\xEF\xBB"
+        "ab"}},
+      {"a mark does not count into the piece",
+       "\xEF\xBB\xBF"
+       "abc\n",
+       3,
+       {"abc"}},
   };
   for (const auto& c : kCases) EXPECT_EQ(PiecesOf(c.contents, c.piece), c.lines) << c.name;
 }
@@ -325,8 +346,8 @@ TEST(OnlyRegularFilesTest, ReservedDeviceNamesAreNeverOpened) {
   TempDirectory dir;
   const std::string in_dir = dir.path().string() + "\\";
   PathMap paths;
-  for (std::string name : {"NUL", "nul.txt", "CON", "con.P00", "aux", "PRN.log", "COM1",
-                           "com9.ini", "LPT1", "lpt9 .x", "CONOUT$", "COM0"}) {
+  for (std::string name : {"NUL", "nul.txt", "CON", "con.P00", "aux", "PRN.log", "COM1", "com9.ini",
+                           "LPT1", "lpt9 .x", "CONOUT$", "COM0"}) {
     for (const std::string& path : {name, in_dir + name}) {
       EXPECT_FALSE(CanOpen(paths, path)) << path;
       EXPECT_FALSE(OpenForAppending(paths, path)) << path;

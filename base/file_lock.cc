@@ -18,10 +18,10 @@ namespace {
 
 // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, never what it names.
 std::intptr_t OpenLockFile(const std::string& host_path) {
-  HANDLE handle = CreateFileA(host_path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                              nullptr);
+  HANDLE handle =
+      CreateFileA(host_path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   return reinterpret_cast<std::intptr_t>(handle);
 }
 
@@ -56,9 +56,7 @@ std::intptr_t OpenLockFile(const std::string& host_path) {
 // LockFileEx's does, not to the process, so it excludes a second FileLock of
 // the same process too, and closing another descriptor of the file (which
 // drops every fcntl lock of the process) cannot release it.
-bool TryLock(std::intptr_t file) {
-  return flock(static_cast<int>(file), LOCK_EX | LOCK_NB) == 0;
-}
+bool TryLock(std::intptr_t file) { return flock(static_cast<int>(file), LOCK_EX | LOCK_NB) == 0; }
 
 void UnlockAndClose(std::intptr_t file, bool locked) {
   if (locked) flock(static_cast<int>(file), LOCK_UN);

@@ -46,9 +46,7 @@ class FixedText {
     return true;
   }
   /// Appends as much of the text as fits.
-  void AppendCut(std::string_view text) {
-    Store(length_, text.substr(0, kCapacity - length_));
-  }
+  void AppendCut(std::string_view text) { Store(length_, text.substr(0, kCapacity - length_)); }
 
   /// Keeps the first `length` characters (no effect when already shorter).
   void Truncate(std::size_t length) {
@@ -67,9 +65,7 @@ class FixedText {
   char& operator[](std::size_t i) { return bytes_[i]; }
   char operator[](std::size_t i) const { return bytes_[i]; }
 
-  friend bool operator==(const FixedText& a, std::string_view b) {
-    return a.view() == b;
-  }
+  friend bool operator==(const FixedText& a, std::string_view b) { return a.view() == b; }
 
  private:
   void Store(std::size_t at, std::string_view text) {

@@ -41,8 +41,8 @@ bool IsDeviceName(std::string_view path) {
   }
   // COM1 to COM9 and LPT1 to LPT9; newer Windows also take the digit 0 and
   // the superscripts 1, 2 and 3 (bytes B9, B2, B3 of the ANSI code page).
-  if (upper.size() != 4 || std::string_view("0123456789\xB9\xB2\xB3").find(upper[3]) ==
-                               std::string_view::npos) {
+  if (upper.size() != 4 ||
+      std::string_view("0123456789\xB9\xB2\xB3").find(upper[3]) == std::string_view::npos) {
     return false;
   }
   return upper.starts_with("COM") || upper.starts_with("LPT");
@@ -135,8 +135,8 @@ constexpr mode_t kCreatedFileMode = 0600;
 // the descriptor only when fstat says it is a regular file; reads and writes
 // of a regular file never wait, so the flag goes again before stdio uses it.
 FilePtr OpenRegularDescriptor(const std::string& host_path, int flags, const char* mode) {
-  int descriptor = open(host_path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                        kCreatedFileMode);
+  int descriptor =
+      open(host_path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kCreatedFileMode);
   if (descriptor < 0) return nullptr;
   struct stat info;
   if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||

@@ -70,7 +70,8 @@ static int CompareTimes(const void* a, const void* b) {
 
 int main(int argc, char** argv) {
   if (argc < 5 || strcmp(argv[3], "--") != 0) {
-    fprintf(stderr, "usage: process_timer REPETITIONS DIRECTORY -- COMMAND [ARG...] [-- COMMAND ...]\n");
+    fprintf(stderr,
+            "usage: process_timer REPETITIONS DIRECTORY -- COMMAND [ARG...] [-- COMMAND ...]\n");
     return 2;
   }
   char* end = NULL;

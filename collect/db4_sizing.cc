@@ -42,9 +42,11 @@ std::string TrimTrailingBlanks(std::string_view text) {
 
 // "(PRD) Kestrelon: Info=DB4,Date=20240131,Time=235959,Sid=PRD     "
 std::string ResultText(std::string_view destination, const unsigned char* info) {
-  return "(" + std::string(destination) + ") Kestrelon: Info=" +
-         TrimTrailingBlanks(RecordField(info, kDbSys)) + ",Date=" + std::string(RecordField(info, kDate)) +
-         ",Time=" + std::string(RecordField(info, kTime)) + ",Sid=" + std::string(RecordField(info, kSysId));
+  return "(" + std::string(destination) +
+         ") Kestrelon: Info=" + TrimTrailingBlanks(RecordField(info, kDbSys)) +
+         ",Date=" + std::string(RecordField(info, kDate)) +
+         ",Time=" + std::string(RecordField(info, kTime)) +
+         ",Sid=" + std::string(RecordField(info, kSysId));
 }
 
 // The three figures, or the message for a figure that is no size.
@@ -121,14 +123,12 @@ std::optional<std::uint64_t> SizeFigure(std::string_view packed_text) {
   return figure;
 }
 
-int FetchDb4Info(CallContext& call, std::int32_t& api_return_code,
-                 unsigned char (&db02_info)[120], const MissingObjectTables& tables,
-                 ExceptionName& exception) {
+int FetchDb4Info(CallContext& call, std::int32_t& api_return_code, unsigned char (&db02_info)[120],
+                 const MissingObjectTables& tables, ExceptionName& exception) {
   StructureHandles& structures = call.structures;
   InstallStructure(call, "DB02INFDB4", kDb02InfDb4Rows.data(), kDb02InfDb4Rows.size(),
                    structures.DB02INFDB4);
-  InstallStructure(call, "MISSOBJ", kMissObjRows.data(), kMissObjRows.size(),
-                   structures.MISSOBJ);
+  InstallStructure(call, "MISSOBJ", kMissObjRows.data(), kMissObjRows.size(), structures.MISSOBJ);
   RfcParameter exporting[] = {RfcParameter{}};
   RfcParameter importing[] = {
       Parameter("API_QWCRSSTS_RC", kRfcTypeInt, 4, &api_return_code),
@@ -139,8 +139,7 @@ int FetchDb4Info(CallContext& call, std::int32_t& api_return_code,
   for (std::size_t i = 0; i < std::size(kTableSlots); ++i) {
     table_list[i] = Table(kTableSlots[i].name, structures.MISSOBJ, tables.*kTableSlots[i].handle);
   }
-  return CallFunctionModule(call, "DB02_DB4_GET_INFO", exporting, importing, table_list,
-                            exception);
+  return CallFunctionModule(call, "DB02_DB4_GET_INFO", exporting, importing, table_list, exception);
 }
 
 int ReportDatabaseSizes(CallContext& call, RunStatus& status, Output& output,

@@ -46,9 +46,8 @@ std::string PackedToText(const unsigned char* bytes, std::size_t length, unsigne
 std::optional<std::uint64_t> SizeFigure(std::string_view packed_text);
 
 /// Calls DB02_DB4_GET_INFO; returns the RFC code.
-int FetchDb4Info(CallContext& call, std::int32_t& api_return_code,
-                 unsigned char (&db02_info)[120], const MissingObjectTables& tables,
-                 ExceptionName& exception);
+int FetchDb4Info(CallContext& call, std::int32_t& api_return_code, unsigned char (&db02_info)[120],
+                 const MissingObjectTables& tables, ExceptionName& exception);
 
 /// Creates the six tables, calls DB02_DB4_GET_INFO, judges it and on success
 /// (in a single-system run) writes the whole document; deletes the tables.

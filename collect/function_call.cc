@@ -30,8 +30,7 @@ int CallFunctionModule(CallContext& call, const char* function, RfcParameter* ex
   return code;
 }
 
-void ApplyOutcomeRule(int code, const ExceptionName& exception, RunStatus& status,
-                      Output& output) {
+void ApplyOutcomeRule(int code, const ExceptionName& exception, RunStatus& status, Output& output) {
   switch (code) {
     case 0:
       status = RunStatus::kOk;
@@ -77,8 +76,7 @@ std::string_view RecordField(const unsigned char* record, FieldPlace field) {
   return {text, size};
 }
 
-RfcParameter Parameter(const char* name, std::uint32_t type, std::uint32_t length,
-                       void* address) {
+RfcParameter Parameter(const char* name, std::uint32_t type, std::uint32_t length, void* address) {
   return {name, static_cast<std::uint32_t>(std::strlen(name)), type, length, address};
 }
 

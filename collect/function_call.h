@@ -56,8 +56,7 @@ int CallFunctionModule(CallContext& call, const char* function, RfcParameter* ex
 /// Code 0: RunStatus OK. Otherwise appends "Error 1014: RFC-Failure raised !"
 /// (1), "Error 1012: Exception.: " + the name (2), "Error 1013: Sys-Exception
 /// raised !" (3) or "Error 1015: Other Failure raised !" to the buffer.
-void ApplyOutcomeRule(int code, const ExceptionName& exception, RunStatus& status,
-                      Output& output);
+void ApplyOutcomeRule(int code, const ExceptionName& exception, RunStatus& status, Output& output);
 
 /// Installs a structure unless its handle is already set; a failure goes to
 /// ReportRfcFailure with "RfcInstallStructure".
@@ -77,8 +76,7 @@ void DeleteTable(CallContext& call, const char* name, RfcTableHandle table);
 std::string_view RecordField(const unsigned char* record, FieldPlace field);
 
 /// A parameter description; the name length is the name's.
-RfcParameter Parameter(const char* name, std::uint32_t type, std::uint32_t length,
-                       void* address);
+RfcParameter Parameter(const char* name, std::uint32_t type, std::uint32_t length, void* address);
 /// A table description; the name length is the name's.
 RfcTable Table(const char* name, RfcTypeHandle row_type, RfcTableHandle table);
 

@@ -11,10 +11,10 @@ constexpr FieldPlace kRfcDbSys = FieldIn(kRfcsiRows, "RFCDBSYS");
 
 }  // namespace
 
-int FetchSystemInfo(CallContext& call, std::int32_t& current_resources,
-                    char (&dialog_user_type)[1], std::int32_t& maximal_resources,
-                    std::int32_t& recommended_delay, unsigned char (&rfcsi)[200],
-                    char (&rfc_login_complete)[1], ExceptionName& exception) {
+int FetchSystemInfo(CallContext& call, std::int32_t& current_resources, char (&dialog_user_type)[1],
+                    std::int32_t& maximal_resources, std::int32_t& recommended_delay,
+                    unsigned char (&rfcsi)[200], char (&rfc_login_complete)[1],
+                    ExceptionName& exception) {
   InstallStructure(call, "RFCSI", kRfcsiRows.data(), kRfcsiRows.size(), call.structures.RFCSI);
   RfcParameter exporting[] = {RfcParameter{}};
   RfcParameter importing[] = {

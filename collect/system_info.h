@@ -12,10 +12,10 @@
 using DatabaseSystemText = FixedText<11>;
 
 /// Calls RFC_SYSTEM_INFO into the given places; returns the RFC code.
-int FetchSystemInfo(CallContext& call, std::int32_t& current_resources,
-                    char (&dialog_user_type)[1], std::int32_t& maximal_resources,
-                    std::int32_t& recommended_delay, unsigned char (&rfcsi)[200],
-                    char (&rfc_login_complete)[1], ExceptionName& exception);
+int FetchSystemInfo(CallContext& call, std::int32_t& current_resources, char (&dialog_user_type)[1],
+                    std::int32_t& maximal_resources, std::int32_t& recommended_delay,
+                    unsigned char (&rfcsi)[200], char (&rfc_login_complete)[1],
+                    ExceptionName& exception);
 
 /// Calls RFC_SYSTEM_INFO and judges it. On success the system's host
 /// replaces `profile.ReportHost` and `database_system` is set.

@@ -54,9 +54,8 @@ Outcome Run(int argc, char** argv, RunState& state, Clock::time_point started) {
   if (outcome.ended()) return outcome;
   // From here on the run's texts stay as start-up and the location left them.
   const RunTexts& texts = run;
-  return texts.MultiSystemRun
-             ? RunMultiSystem(texts, state, std::move(profile_file), stdout)
-             : RunSingleSystem(texts, state, std::move(profile_file), stdout);
+  return texts.MultiSystemRun ? RunMultiSystem(texts, state, std::move(profile_file), stdout)
+                              : RunSingleSystem(texts, state, std::move(profile_file), stdout);
 }
 
 }  // namespace

@@ -50,8 +50,7 @@ std::string DirectoryFromPathFile(std::FILE* path_file) {
 // The directory of the profile must end in ExeXml, in any letter case; the
 // character after the six letters (the closing backslash) is not examined.
 bool PassesPathCheck(std::string_view directory) {
-  return directory.size() >= 7 &&
-         UpperCase(directory.substr(directory.size() - 7, 6)) == "EXEXML";
+  return directory.size() >= 7 && UpperCase(directory.substr(directory.size() - 7, 6)) == "EXEXML";
 }
 
 Outcome OpenAsTyped(RunTexts& run, Output& output, std::FILE* out, FilePtr& profile_file) {

@@ -13,7 +13,8 @@ Outcome EndAfterException(Output& output, std::FILE* out, std::string_view what)
   if (output.printed == Printed::kWhole) return Outcome::End(2);
   EndingSteps steps;
   steps.cut_to_message_area = true;
-  return ErrorExit(output, out, "Error 1130: Internal failure: " + std::string(what) + "...", steps);
+  return ErrorExit(output, out, "Error 1130: Internal failure: " + std::string(what) + "...",
+                   steps);
 }
 
 }  // namespace

@@ -44,8 +44,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }
 
 // Handles one "--" argument. Options with a value are written --NAME=VALUE.
-Outcome ApplyOption(std::string_view option, RunTexts& run, Output& output,
-                    std::FILE* out) {
+Outcome ApplyOption(std::string_view option, RunTexts& run, Output& output, std::FILE* out) {
   if (option == "--help") {
     std::fputs(std::string(kUsage).c_str(), out);
     return Outcome::End(0);
@@ -58,21 +57,18 @@ Outcome ApplyOption(std::string_view option, RunTexts& run, Output& output,
   std::string_view name = option.substr(0, option.find('='));
   bool has_value = name.size() < option.size();
   std::string_view value = has_value ? option.substr(name.size() + 1) : "";
-  bool known = name == "--mode" || name == "--drive-root" || name == "--rfc-library" ||
-               name == "--timeout";
+  bool known =
+      name == "--mode" || name == "--drive-root" || name == "--rfc-library" || name == "--timeout";
   if (!known) {
-    return ErrorExit(output, out,
-                     "Error 1101: Option " + std::string(option) + " is unknown...");
+    return ErrorExit(output, out, "Error 1101: Option " + std::string(option) + " is unknown...");
   }
 #ifdef _WIN32
   if (name == "--drive-root") {
-    return ErrorExit(output, out,
-                     "Error 1103: Option --drive-root is not supported on Windows...");
+    return ErrorExit(output, out, "Error 1103: Option --drive-root is not supported on Windows...");
   }
 #endif
   if (!has_value || (value.empty() && name != "--mode")) {
-    return ErrorExit(output, out,
-                     "Error 1104: Option " + std::string(name) + " needs a value...");
+    return ErrorExit(output, out, "Error 1104: Option " + std::string(name) + " needs a value...");
   }
   if (name == "--mode") {
     std::optional<OutputMode> mode = OutputModeNamed(value);
@@ -84,8 +80,7 @@ Outcome ApplyOption(std::string_view option, RunTexts& run, Output& output,
   } else if (name == "--timeout") {
     run.timeout_seconds = TimeoutSeconds(value);
     if (run.timeout_seconds == 0) {
-      return ErrorExit(output, out,
-                       "Error 1141: Timeout " + std::string(value) + " is unknown...");
+      return ErrorExit(output, out, "Error 1141: Timeout " + std::string(value) + " is unknown...");
     }
   } else if (name == "--drive-root") {
     run.paths.drive_root = value;
@@ -112,8 +107,7 @@ bool IsGlobalProfile(std::string_view name) { return UpperCase(name) == kGlobalP
 
 }  // namespace
 
-Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output,
-                std::FILE* out) {
+Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output, std::FILE* out) {
   run.StartTime = TimeText();
   run.HeaderLine.AssignCut(HeaderText(run.StartTime));
   run.program_path = argc > 0 ? argv[0] : "";
@@ -151,8 +145,8 @@ Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output
   }
 
   std::string_view keys = run.ParameterKeys.view();
-  run.ConsoleReport = Contains(keys, "#") || Contains(keys, "@") ||
-                      Contains(keys, "$") || Contains(keys, "%");
+  run.ConsoleReport =
+      Contains(keys, "#") || Contains(keys, "@") || Contains(keys, "$") || Contains(keys, "%");
 
   // A backslash in the first position alone does not split: "\x" is a name.
   std::string directory;

@@ -17,8 +17,7 @@
 /// Reads the options and the command line into `run` and `output.mode`.
 /// Ends the run after --help or --version (exit 0) and on every command-line
 /// fault (error document, exit 2).
-Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output,
-                std::FILE* out);
+Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output, std::FILE* out);
 
 /// The start report of a multi-system run: with the console report the
 /// header and executing lines, then the opening of the document.

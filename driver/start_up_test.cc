@@ -158,17 +158,16 @@ TEST(StartUpTest, RfcLibraryOptionTakesAFileNameAlone) {
     EXPECT_EQ(started.run.rfc_library, name);
     EXPECT_EQ(started.printed, "");
   }
-  for (const char* name : {"a/b.so", "/lib.so", "lib/", "./lib.so", "dir\\lib.dll",
-                           "\\\\server\\share\\lib.dll", "C:lib.dll", "C:\\lib.dll",
-                           "lib.dll:stream", ":", ".", ".."}) {
+  for (const char* name :
+       {"a/b.so", "/lib.so", "lib/", "./lib.so", "dir\\lib.dll", "\\\\server\\share\\lib.dll",
+        "C:lib.dll", "C:\\lib.dll", "lib.dll:stream", ":", ".", ".."}) {
     std::string option = std::string("--rfc-library=") + name;
     StartedRun started = Start({option.c_str(), "prd"});
     ASSERT_TRUE(started.outcome.ended()) << name;
     EXPECT_EQ(started.outcome.exit_code(), 2);
     EXPECT_EQ(started.run.rfc_library, "");
-    EXPECT_EQ(started.printed,
-              ErrorDocument("Error 1112: RFC-Library " + std::string(name) +
-                            " is no file name beside the program..."));
+    EXPECT_EQ(started.printed, ErrorDocument("Error 1112: RFC-Library " + std::string(name) +
+                                             " is no file name beside the program..."));
   }
 }
 

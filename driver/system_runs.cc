@@ -28,7 +28,7 @@ Outcome InstallEnvironment(const RunTexts& run, RunState& state, std::FILE* out)
 }
 
 CallContext Call(const RunTexts& run, RunState& state) {
-  return CallContext{state.rfc, state.structures, run.paths, run.ParameterKeys.view(),
+  return CallContext{state.rfc,     state.structures, run.paths, run.ParameterKeys.view(),
                      state.failure, state.progress};
 }
 
@@ -80,9 +80,9 @@ void PrintSingleReportLines(const RunTexts& run, const ConnectionParameters& pro
                             std::FILE* out) {
   std::fprintf(out, "%s\n", run.HeaderLine.c_str());
   std::string time = TimeText();
-  std::string system = SystemText(time, run.ProfileName.view(), profile.ReportHost.view(),
-                                  profile.Destination.view(), profile.Sysnr.view(),
-                                  profile.Client.view());
+  std::string system =
+      SystemText(time, run.ProfileName.view(), profile.ReportHost.view(),
+                 profile.Destination.view(), profile.Sysnr.view(), profile.Client.view());
   PrintReportLine(system + " State=Processing", out);
   PrintReportLine(SingleExecutingText(time, ReportedParameters(run.ParameterText.view())), out);
 }
@@ -103,13 +103,12 @@ Outcome MeasureListedSystem(const RunTexts& run, RunState& state, const std::str
   // own a profile is unusable, never logged on with the previous system's.
   connection.User.Clear();
   connection.Password.Clear();
-  (void)ReadSystemProfile(std::move(profile), ProfileReader::kListed, name, state.key,
-                          connection);
+  (void)ReadSystemProfile(std::move(profile), ProfileReader::kListed, name, state.key, connection);
   // A listed system counts as found once its profile file was opened.
   state.allocation.AllocationFound = true;
-  std::string system = SystemText(TimeText(), name, connection.ReportHost.view(),
-                                  connection.Destination.view(), connection.Sysnr.view(),
-                                  connection.Client.view());
+  std::string system =
+      SystemText(TimeText(), name, connection.ReportHost.view(), connection.Destination.view(),
+                 connection.Sysnr.view(), connection.Client.view());
 
   Outcome installed = InstallEnvironment(run, state, out);
   if (installed.ended()) return installed;
@@ -149,7 +148,8 @@ void WriteSummary(const RunTexts& run, RunState& state) {
   // A failed sizing of the last system leaves its message in front of the
   // summary; in the XML family it stands inside the document, so it is
   // escaped like every other text there.
-  if (IsXmlFamily(output.mode)) output.OutputBuffer.AssignCut(EscapeXml(output.OutputBuffer.view()));
+  if (IsXmlFamily(output.mode))
+    output.OutputBuffer.AssignCut(EscapeXml(output.OutputBuffer.view()));
   OpenMessageText(output);
   AppendMessageText(output, "(***) " + run.ItemId.str() +
                                 ": NoSystems=" + std::to_string(state.counters.systems) +

@@ -62,8 +62,7 @@ ConnectionContext ConnectionContextOf(const RunTexts& run, std::FILE* out);
 std::string ReportedParameters(std::string_view parameter_text);
 
 /// Reads the located profile strictly and measures the system.
-Outcome RunSingleSystem(const RunTexts& run, RunState& state, FilePtr profile_file,
-                        std::FILE* out);
+Outcome RunSingleSystem(const RunTexts& run, RunState& state, FilePtr profile_file, std::FILE* out);
 
 /// Reads the listing, prints the start report, measures every listed system
 /// and prints the summary. A global run works with the allocation line's

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CloseDocument(output);
     Require(output.ChannelCount == 5);
     std::string_view document = output.OutputBuffer.view();
-    if (IsXmlFamily(mode)) Require(document.starts_with("\n<Prtg>\n") && document.ends_with("\n</Prtg>\n"));
+    if (IsXmlFamily(mode))
+      Require(document.starts_with("\n<Prtg>\n") && document.ends_with("\n</Prtg>\n"));
     if (mode == OutputMode::kCorvane && Contains(keys.view(), "CH=")) {
       // Only the selected channel's bare value, then the closing newline.
       std::string value = selected >= 1 && selected <= 4 ? "1234"

@@ -123,8 +123,8 @@ inline std::FILE* NullStream() {
 /// "&#xHH;": how the program writes a byte of 0x80 and above.
 inline bool IsByteReference(std::string_view text) {
   auto upper_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-  return text.size() >= 6 && text.starts_with("&#x") && upper_hex(text[3]) &&
-         upper_hex(text[4]) && text[5] == ';';
+  return text.size() >= 6 && text.starts_with("&#x") && upper_hex(text[3]) && upper_hex(text[4]) &&
+         text[5] == ';';
 }
 
 /// True when `text` holds "<", ">" or a "&" that does not begin one of the
@@ -134,8 +134,8 @@ inline bool HasRawMarkup(std::string_view text) {
     if (text[i] == '<' || text[i] == '>') return true;
     if (text[i] == '&') {
       std::string_view rest = text.substr(i);
-      if (!rest.starts_with("&amp;") && !rest.starts_with("&lt;") &&
-          !rest.starts_with("&gt;") && !IsByteReference(rest)) {
+      if (!rest.starts_with("&amp;") && !rest.starts_with("&lt;") && !rest.starts_with("&gt;") &&
+          !IsByteReference(rest)) {
         return true;
       }
     }
@@ -151,8 +151,11 @@ inline bool HasRawMarkup(std::string_view text) {
 inline bool IsXmlCharacterText(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead <= 0xdf ? 2
-                       : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+    std::size_t length = lead < 0x80                    ? 1
+                         : lead >= 0xc2 && lead <= 0xdf ? 2
+                         : lead >= 0xe0 && lead <= 0xef ? 3
+                         : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                        : 0;
     if (length == 0 || i + length > text.size()) return false;
     std::uint32_t code = length == 1 ? lead : lead & (0x7f >> length);
     for (std::size_t k = 1; k < length; ++k) {
@@ -189,8 +192,8 @@ inline void RequireErrorDocument(std::string_view document) {
   RequireOf(document.size() >= kOpening.size() + kClosing.size() &&
                 document.starts_with(kOpening) && document.ends_with(kClosing),
             "the error document has its opening and closing", document);
-  RequireOf(document.find('\0') == std::string_view::npos,
-            "the error document holds no zero byte", document);
+  RequireOf(document.find('\0') == std::string_view::npos, "the error document holds no zero byte",
+            document);
   RequireOf(!HasRawMarkup(document.substr(kOpening.size(),
                                           document.size() - kOpening.size() - kClosing.size())),
             "the error message holds no markup", document);

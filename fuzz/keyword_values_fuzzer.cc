@@ -80,8 +80,7 @@ void WriteChannelsAsTheRunDoes(const RunTexts& run, OutputMode mode) {
   OpenMessageText(output);
   CloseMessageText(output, run.ParameterKeys.view());
   for (const char* name : {"DB-Table Sizes", "Prim.Key Sizes", "Index Sizes", "DBase Size"}) {
-    WriteChannel(output, run.ParameterText.view(), run.ParameterKeys.view(), name, "1234",
-                 "MByte");
+    WriteChannel(output, run.ParameterText.view(), run.ParameterKeys.view(), name, "1234", "MByte");
   }
   CloseDocument(output);
   if (mode == OutputMode::kCorvane && Contains(run.ParameterKeys.view(), "CH=")) {

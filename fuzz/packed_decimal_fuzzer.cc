@@ -15,7 +15,8 @@ void CheckFigure(std::string_view text) {
   Require(text.size() >= 2 && text[0] == '+');
   Require(text.find_first_not_of("0123456789", 1) == std::string_view::npos);
   std::uint64_t expected = 0;
-  std::from_chars_result parsed = std::from_chars(text.data() + 1, text.data() + text.size(), expected);
+  std::from_chars_result parsed =
+      std::from_chars(text.data() + 1, text.data() + text.size(), expected);
   if (parsed.ec == std::errc()) Require(*figure == expected);
 }
 

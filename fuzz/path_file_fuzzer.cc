@@ -11,9 +11,9 @@ std::filesystem::path g_drive_root;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_drive_root = ScratchDirectory() / "drive";
-  for (const char* directory : {"C/Program Files/PRTG Network Monitor/Custom Sensors/ExeXml",
-                                "D/PRTG Network Monitor/Custom Sensors/ExeXml",
-                                "E/Sensors/exexml"}) {
+  for (const char* directory :
+       {"C/Program Files/PRTG Network Monitor/Custom Sensors/ExeXml",
+        "D/PRTG Network Monitor/Custom Sensors/ExeXml", "E/Sensors/exexml"}) {
     WriteHostFile(g_drive_root / directory / "PRD.P00", "Destination: PRD\n");
   }
   return 0;
@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string_view directory = run.ProfileDir.view();
   Require(profile != nullptr && run.ProfilePath == run.ProfileDir.str() + "PRD.P00");
-  Require(directory.size() >= 7 && UpperCase(directory.substr(directory.size() - 7, 6)) == "EXEXML");
+  Require(directory.size() >= 7 &&
+          UpperCase(directory.substr(directory.size() - 7, 6)) == "EXEXML");
   return 0;
 }

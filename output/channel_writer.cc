@@ -54,9 +54,8 @@ long SelectedChannel(std::string_view parameter_text, std::string_view parameter
   return negative ? -number : number;
 }
 
-void WriteChannel(Output& output, std::string_view parameter_text,
-                  std::string_view parameter_keys, std::string_view name,
-                  std::string_view value, std::string_view unit) {
+void WriteChannel(Output& output, std::string_view parameter_text, std::string_view parameter_keys,
+                  std::string_view name, std::string_view value, std::string_view unit) {
   ++output.ChannelCount;
   if (output.mode == OutputMode::kTessaryn && output.ChannelCount > kMaxTessarynChannels) return;
   ChannelText name_copy(name), value_copy(value), unit_copy(unit);

@@ -29,8 +29,7 @@ std::string_view UnitDisplayText(std::string_view unit);
 long SelectedChannel(std::string_view parameter_text, std::string_view parameter_keys);
 
 /// Counts the channel and appends it to the buffer.
-void WriteChannel(Output& output, std::string_view parameter_text,
-                  std::string_view parameter_keys, std::string_view name,
-                  std::string_view value, std::string_view unit);
+void WriteChannel(Output& output, std::string_view parameter_text, std::string_view parameter_keys,
+                  std::string_view name, std::string_view value, std::string_view unit);
 
 #endif  // KESTRELON_OUTPUT_CHANNEL_WRITER_H_

@@ -11,9 +11,12 @@ TEST(ChannelKeyTest, ReplacesSeparatorsAndOnlyTheFirstDot) {
     const char* name;
     const char* key;
   } kCases[] = {
-      {"DB-Table Sizes", "DB_Table_Sizes"}, {"Prim.Key Sizes", "Prim_Key_Sizes"},
-      {"Index Sizes", "Index_Sizes"},       {"DBase Size", "DBase_Size"},
-      {"A.B.C", "A_B.C"},                   {"a/b\\c[d]*e(f):g", "a_b_c_d__e_f__g"},
+      {"DB-Table Sizes", "DB_Table_Sizes"},
+      {"Prim.Key Sizes", "Prim_Key_Sizes"},
+      {"Index Sizes", "Index_Sizes"},
+      {"DBase Size", "DBase_Size"},
+      {"A.B.C", "A_B.C"},
+      {"a/b\\c[d]*e(f):g", "a_b_c_d__e_f__g"},
   };
   for (const auto& c : kCases) EXPECT_EQ(ChannelKey(c.name), c.key) << c.name;
 }
@@ -53,10 +56,10 @@ std::string FourChannels(OutputMode mode, const std::string& parameters,
 
 TEST(WriteChannelTest, FormsOfEachMode) {
   std::string xml = FourChannels(OutputMode::kExeXml, "");
-  EXPECT_TRUE(xml.starts_with(
-      "\n<Result><Channel>DB-Table Sizes</Channel>\n<Unit>Custom</Unit>\n"
-      "<CustomUnit>MByte</CustomUnit>\n<Value>1234</Value></Result>\n"
-      "\n<Result><Channel>Prim.Key Sizes</Channel>"))
+  EXPECT_TRUE(
+      xml.starts_with("\n<Result><Channel>DB-Table Sizes</Channel>\n<Unit>Custom</Unit>\n"
+                      "<CustomUnit>MByte</CustomUnit>\n<Value>1234</Value></Result>\n"
+                      "\n<Result><Channel>Prim.Key Sizes</Channel>"))
       << xml;
   EXPECT_TRUE(xml.ends_with("<Value>1238</Value></Result>\n")) << xml;
   std::string tessaryn = FourChannels(OutputMode::kTessaryn, "");

@@ -21,8 +21,7 @@ std::string HeaderText(std::string_view start_time) {
   return text.append(kProgramVersion);
 }
 
-std::string ListingExecutingText(std::string_view start_time,
-                                 std::string_view parameter_text) {
+std::string ListingExecutingText(std::string_view start_time, std::string_view parameter_text) {
   std::string text = "* ";
   text.append(start_time).append(" ").append(parameter_text);
   return text.append(" State=Executing");
@@ -61,9 +60,8 @@ void PrintSystemState(std::string_view system_text, std::string_view state, std:
                state.data());
 }
 
-void PrintLabelledLine(std::string_view label, int indent, int width,
-                       std::string_view value, std::FILE* out) {
-  std::fprintf(out, "%*s%-*.*s : %.*s\n", indent, "", width,
-               static_cast<int>(label.size()), label.data(),
-               static_cast<int>(value.size()), value.data());
+void PrintLabelledLine(std::string_view label, int indent, int width, std::string_view value,
+                       std::FILE* out) {
+  std::fprintf(out, "%*s%-*.*s : %.*s\n", indent, "", width, static_cast<int>(label.size()),
+               label.data(), static_cast<int>(value.size()), value.data());
 }

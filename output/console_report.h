@@ -26,8 +26,7 @@ std::string TimeText();
 /// "* %s SAP %s %s": the start time, program name and version.
 std::string HeaderText(std::string_view start_time);
 /// "* %s %s State=Executing": the executing line of a multi-system run.
-std::string ListingExecutingText(std::string_view start_time,
-                                 std::string_view parameter_text);
+std::string ListingExecutingText(std::string_view start_time, std::string_view parameter_text);
 /// "* %s %s, %s, %s, %s, %s": the system part of the processing line of a
 /// single-system run and of the system line of a multi-system run.
 std::string SystemText(std::string_view time, std::string_view profile_name,
@@ -48,7 +47,7 @@ void PrintSystemState(std::string_view system_text, std::string_view state, std:
 
 /// Prints `indent` blanks, then the label padded with blanks to `width`
 /// (a longer label whole), " : ", the value and a newline.
-void PrintLabelledLine(std::string_view label, int indent, int width,
-                       std::string_view value, std::FILE* out);
+void PrintLabelledLine(std::string_view label, int indent, int width, std::string_view value,
+                       std::FILE* out);
 
 #endif  // KESTRELON_OUTPUT_CONSOLE_REPORT_H_

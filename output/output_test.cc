@@ -6,9 +6,8 @@
 
 namespace {
 
-constexpr OutputMode kAllModes[] = {OutputMode::kExeXml, OutputMode::kVantrel,
-                                    OutputMode::kMirabel, OutputMode::kTessaryn,
-                                    OutputMode::kCorvane};
+constexpr OutputMode kAllModes[] = {OutputMode::kExeXml, OutputMode::kVantrel, OutputMode::kMirabel,
+                                    OutputMode::kTessaryn, OutputMode::kCorvane};
 
 TEST(OutputModeTest, NamesAreComparedExactly) {
   EXPECT_EQ(OutputModeNamed("EXEXML"), OutputMode::kExeXml);
@@ -117,7 +116,8 @@ TEST(DocumentFramingTest, MessageTextIsEscapedOnlyInTheXmlFamily) {
 
 TEST(ConsoleReportTest, LinesHaveTheirFormats) {
   EXPECT_EQ(HeaderText("16:20:21"), "* 16:20:21 SAP Kestrelon Vers 4.3 / 29.08.22");
-  EXPECT_EQ(ListingExecutingText("16:20:21", "PRD ITEM=x"), "* 16:20:21 PRD ITEM=x State=Executing");
+  EXPECT_EQ(ListingExecutingText("16:20:21", "PRD ITEM=x"),
+            "* 16:20:21 PRD ITEM=x State=Executing");
   EXPECT_EQ(SystemText("01:02:03", "PRD.P00", "", "PRD", "00", "100"),
             "* 01:02:03 PRD.P00, , PRD, 00, 100");
   EXPECT_EQ(SingleExecutingText("01:02:03", "(No Parameters)"),

@@ -82,8 +82,7 @@ class EchoOff {
     restore_console = GetStdHandle(STD_INPUT_HANDLE);
     if (!GetConsoleMode(restore_console, &restore_console_mode)) return;
     saved_ = SetConsoleCtrlHandler(RestoreConsoleOnBreak, TRUE) != 0;
-    active_ = SetConsoleMode(restore_console,
-                             restore_console_mode & ~ENABLE_ECHO_INPUT) != 0;
+    active_ = SetConsoleMode(restore_console, restore_console_mode & ~ENABLE_ECHO_INPUT) != 0;
   }
   ~EchoOff() {
     if (active_) {
@@ -160,7 +159,7 @@ class EchoOff {
  private:
   bool saved_ = false;   // the mode is known and the handlers are installed
   bool active_ = false;  // the echo is off
-  struct sigaction before_[std::size(kEndingSignals)] {};
+  struct sigaction before_[std::size(kEndingSignals)]{};
 };
 
 #endif
@@ -178,8 +177,9 @@ std::optional<std::string> ReadAnswer(std::FILE* in, std::string& why) {
     line.push_back(static_cast<char>(c));
     const bool room_for_cr = line.size() == kMaxLineBytes + 1 && c == '\r';
     if (line.size() > kMaxLineBytes && !room_for_cr) {
-      why = "the line is longer than 64 bytes; the password has at most 9 "
-            "characters";
+      why =
+          "the line is longer than 64 bytes; the password has at most 9 "
+          "characters";
       return std::nullopt;
     }
   }
@@ -189,8 +189,9 @@ std::optional<std::string> ReadAnswer(std::FILE* in, std::string& why) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() < kMinPasswordLength) {
-    why = "the password has fewer than 2 characters; the profile reader "
-          "needs at least 2";
+    why =
+        "the password has fewer than 2 characters; the profile reader "
+        "needs at least 2";
     return std::nullopt;
   }
   return line;
@@ -198,8 +199,7 @@ std::optional<std::string> ReadAnswer(std::FILE* in, std::string& why) {
 
 /// Shows `prompt` on standard error and reads the answer; the user's Enter
 /// was not echoed, so a line end follows on standard error.
-std::optional<std::string> AskOnTerminal(std::string_view prompt,
-                                         std::string& why) {
+std::optional<std::string> AskOnTerminal(std::string_view prompt, std::string& why) {
   std::cerr << prompt << std::flush;
   std::optional<std::string> answer = ReadAnswer(stdin, why);
   std::cerr << "\n";

@@ -25,8 +25,7 @@ PasswordKey HandKey() {
 }
 
 bool IsAsciiLetterOrDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
-         (c >= 'A' && c <= 'Z');
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // The check digit of a clear text, worked out here on its own: the last
@@ -47,8 +46,8 @@ char CheckDigitOf(std::string_view clear_text, bool count_everything = false) {
 // gets the check digit of the clear text. The clear text is laid into the
 // body as clear[2j] = body[j], clear[2j + 1] = body[19 - j], and body byte i
 // is combined with key byte offset + i.
-std::string HandForm(std::string header, std::size_t offset,
-                     std::string_view clear_text, const PasswordKey& key) {
+std::string HandForm(std::string header, std::size_t offset, std::string_view clear_text,
+                     const PasswordKey& key) {
   EXPECT_EQ(header.size(), 4u);
   EXPECT_EQ(clear_text.size(), 20u);
   if (header[0] == '*') header[0] = CheckDigitOf(clear_text);
@@ -115,36 +114,29 @@ TEST(DecodeProfilePasswordTest, HandBuiltForms) {
     bool check_ok;
     const char* clear;
   } kCases[] = {
-      {"seven characters at offset 3", "*370", 3, kFirstClear, true, true,
-       "Secret7"},
-      {"length 5 takes the first five", "*252", 2, kFirstClear, true, true,
-       "Secre"},
-      {"length 0 gives an empty password", "*905", 9, kFirstClear, true, true,
+      {"seven characters at offset 3", "*370", 3, kFirstClear, true, true, "Secret7"},
+      {"length 5 takes the first five", "*252", 2, kFirstClear, true, true, "Secre"},
+      {"length 0 gives an empty password", "*905", 9, kFirstClear, true, true, ""},
+      {"length 9 with a full clear text", "*091", 0, "NineCharsZYXWVUTSRQP"sv, true, true,
+       "NineChars"},
+      {"punctuation in the password", "*750", 7, "p@s$!wxyzWXYZ0123456"sv, true, true, "p@s$!"},
+      {"zero byte in the body is left out", "*641", 6, "ab\0cdefghijklmnopqrs"sv, true, true,
+       "abcd"},
+      {"clear text shorter than the length", "*190", 1, "abc\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv,
+       true, true, "abc"},
+      {"all body bytes zero", "*090", 0, "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv, true, true,
        ""},
-      {"length 9 with a full clear text", "*091", 0, "NineCharsZYXWVUTSRQP"sv,
-       true, true, "NineChars"},
-      {"punctuation in the password", "*750", 7, "p@s$!wxyzWXYZ0123456"sv,
-       true, true, "p@s$!"},
-      {"zero byte in the body is left out", "*641", 6,
-       "ab\0cdefghijklmnopqrs"sv, true, true, "abcd"},
-      {"clear text shorter than the length", "*190", 1,
-       "abc\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv, true, true, "abc"},
-      {"all body bytes zero", "*090", 0,
-       "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv, true, true, ""},
       // A header that is no digit: the form is invalid, yet it is decoded
       // with the character counted as 0.
       {"letter as 4th digit", "*37x", 3, kFirstClear, false, true, "Secret7"},
-      {"letter as key offset counts as 0", "*Q70", 0, kFirstClear, false,
-       true, "Secret7"},
+      {"letter as key offset counts as 0", "*Q70", 0, kFirstClear, false, true, "Secret7"},
       {"blank as length counts as 0", "*3 0", 3, kFirstClear, false, true, ""},
-      {"letter as check digit never matches", "C370", 3, kFirstClear, false,
-       false, "Secret7"},
+      {"letter as check digit never matches", "C370", 3, kFirstClear, false, false, "Secret7"},
   };
   const PasswordKey key = HandKey();
   for (const auto& c : kCases) {
     const DecodedPassword decoded =
-        DecodeProfilePassword(HandForm(c.header, c.offset, c.clear_text, key),
-                              key);
+        DecodeProfilePassword(HandForm(c.header, c.offset, c.clear_text, key), key);
     EXPECT_EQ(decoded.form_ok, c.form_ok) << c.name;
     EXPECT_EQ(decoded.check_ok, c.check_ok) << c.name;
     EXPECT_EQ(decoded.clear.view(), c.clear) << c.name;
@@ -156,17 +148,15 @@ TEST(DecodeProfilePasswordTest, OnlyTwentyFourCharactersPassTheFormCheck) {
   const std::string valid = HandForm("*370", 3, kFirstClear, key);
   static const struct {
     const char* name;
-    std::size_t keep;          // characters of the valid form kept
-    const char* append;        // then appended
+    std::size_t keep;    // characters of the valid form kept
+    const char* append;  // then appended
     bool form_ok;
-    const char* clear_text;    // what the decoder should see of the body
+    const char* clear_text;  // what the decoder should see of the body
   } kCases[] = {
       {"24 characters", 24, "", true, "Secret7abcdefghijklm"},
       // Only the first 24 characters are decoded.
-      {"25 characters (a trailing blank)", 24, " ", false,
-       "Secret7abcdefghijklm"},
-      {"60 characters", 24, "123456789012345678901234567890123456", false,
-       "Secret7abcdefghijklm"},
+      {"25 characters (a trailing blank)", 24, " ", false, "Secret7abcdefghijklm"},
+      {"60 characters", 24, "123456789012345678901234567890123456", false, "Secret7abcdefghijklm"},
       // The last stored character is body byte 19, clear character 1.
       {"23 characters", 23, "", false, "Scret7abcdefghijklm"},
       // Body bytes 0 to 9 are clear characters 0, 2, ..., 18.
@@ -182,11 +172,9 @@ TEST(DecodeProfilePasswordTest, OnlyTwentyFourCharactersPassTheFormCheck) {
     // The check digit is the one of the whole clear text; without a 1st
     // header character nothing matches.
     EXPECT_EQ(decoded.check_ok,
-              c.keep >= 1 && CheckDigitOf(c.clear_text) ==
-                                 CheckDigitOf(kFirstClear))
+              c.keep >= 1 && CheckDigitOf(c.clear_text) == CheckDigitOf(kFirstClear))
         << c.name;
-    EXPECT_EQ(decoded.clear.view(),
-              std::string_view(c.clear_text).substr(0, c.keep >= 3 ? 7 : 0))
+    EXPECT_EQ(decoded.clear.view(), std::string_view(c.clear_text).substr(0, c.keep >= 3 ? 7 : 0))
         << c.name;
   }
 }
@@ -197,13 +185,11 @@ TEST(DecodeProfilePasswordTest, CheckDigitIsTheLastDigitOfTheChecksum) {
   const std::string valid = HandForm("*580", offset, kFirstClear, key);
   ASSERT_TRUE(DecodeProfilePassword(valid, key).check_ok);
   for (std::size_t i = 0; i < 20; ++i) {
-    const char old_char =
-        static_cast<char>(valid[4 + i] ^ key.bytes[offset + i]);
+    const char old_char = static_cast<char>(valid[4 + i] ^ key.bytes[offset + i]);
     // 'q' and 'r' differ by one, so one of them moves the last digit.
     const char moved = (('q' - old_char) % 10 != 0) ? 'q' : 'r';
     // Ten codes apart: the sum changes but its last digit stays.
-    const char kept = static_cast<char>(old_char < 'a' ? old_char + 10
-                                                      : old_char - 10);
+    const char kept = static_cast<char>(old_char < 'a' ? old_char + 10 : old_char - 10);
     std::string stored = valid;
     stored[4 + i] = static_cast<char>(moved ^ key.bytes[offset + i]);
     const DecodedPassword decoded = DecodeProfilePassword(stored, key);
@@ -211,8 +197,7 @@ TEST(DecodeProfilePasswordTest, CheckDigitIsTheLastDigitOfTheChecksum) {
     EXPECT_FALSE(decoded.check_ok) << "body " << i << " -> " << moved;
     if (IsAsciiLetterOrDigit(kept)) {
       stored[4 + i] = static_cast<char>(kept ^ key.bytes[offset + i]);
-      EXPECT_TRUE(DecodeProfilePassword(stored, key).check_ok)
-          << "body " << i << " -> " << kept;
+      EXPECT_TRUE(DecodeProfilePassword(stored, key).check_ok) << "body " << i << " -> " << kept;
     }
   }
 }
@@ -234,14 +219,10 @@ TEST(DecodeProfilePasswordTest, OnlyLettersAndDigitsEnterTheChecksum) {
     ASSERT_NE(letters_and_digits, every_byte) << c.name;
     std::string header = "?460";
     header[0] = letters_and_digits;
-    EXPECT_TRUE(
-        DecodeProfilePassword(HandForm(header, 4, c.clear_text, key), key)
-            .check_ok)
+    EXPECT_TRUE(DecodeProfilePassword(HandForm(header, 4, c.clear_text, key), key).check_ok)
         << c.name;
     header[0] = every_byte;
-    EXPECT_FALSE(
-        DecodeProfilePassword(HandForm(header, 4, c.clear_text, key), key)
-            .check_ok)
+    EXPECT_FALSE(DecodeProfilePassword(HandForm(header, 4, c.clear_text, key), key).check_ok)
         << c.name;
   }
 }
@@ -288,11 +269,9 @@ TEST(EncodeProfilePasswordTest, RoundTripsEveryLength) {
     for (std::size_t n = 0; n <= 9; ++n) {
       const std::string clear = std::string(c.password).substr(0, n);
       for (std::uint32_t seed : kSeeds) {
-        SCOPED_TRACE(std::string(c.key_name) + ", \"" + clear + "\", seed " +
-                     std::to_string(seed));
+        SCOPED_TRACE(std::string(c.key_name) + ", \"" + clear + "\", seed " + std::to_string(seed));
         std::string why;
-        const std::optional<std::string> stored =
-            EncodeProfilePassword(clear, key, seed, &why);
+        const std::optional<std::string> stored = EncodeProfilePassword(clear, key, seed, &why);
         ASSERT_TRUE(stored.has_value()) << why;
         EXPECT_EQ(stored->size(), kStoredPasswordLength);
         EXPECT_TRUE(IsStorable(*stored)) << *stored;
@@ -309,8 +288,7 @@ TEST(EncodeProfilePasswordTest, InnerBlanksRoundTrip) {
   static const char* const kPasswords[] = {"a b", "pass word", "a  b   c"};
   const PasswordKey key = AssemblePasswordKey();
   for (const char* password : kPasswords) {
-    const std::optional<std::string> stored =
-        EncodeProfilePassword(password, key, 3, nullptr);
+    const std::optional<std::string> stored = EncodeProfilePassword(password, key, 3, nullptr);
     ASSERT_TRUE(stored.has_value()) << '"' << password << '"';
     EXPECT_TRUE(IsStorable(*stored)) << '"' << password << '"';
     EXPECT_EQ(DecodeProfilePassword(*stored, key).clear.view(), password);
@@ -321,10 +299,8 @@ TEST(EncodeProfilePasswordTest, SeedDecidesTheForm) {
   const PasswordKey key = AssemblePasswordKey();
   std::set<std::string> forms;
   for (std::uint32_t seed = 1; seed <= 20; ++seed) {
-    const std::optional<std::string> first =
-        EncodeProfilePassword("Secret7", key, seed, nullptr);
-    const std::optional<std::string> again =
-        EncodeProfilePassword("Secret7", key, seed, nullptr);
+    const std::optional<std::string> first = EncodeProfilePassword("Secret7", key, seed, nullptr);
+    const std::optional<std::string> again = EncodeProfilePassword("Secret7", key, seed, nullptr);
     ASSERT_TRUE(first.has_value() && again.has_value()) << "seed " << seed;
     EXPECT_EQ(*first, *again) << "seed " << seed;
     forms.insert(*first);
@@ -363,24 +339,19 @@ TEST(EncodeProfilePasswordTest, Refusals) {
       {"carriage return", "abcd\r"sv, AssemblePasswordKey, kUnprintable},
       {"zero byte", "ab\0cd"sv, AssemblePasswordKey, kUnprintable},
       {"DEL", "ab\x7f"sv, AssemblePasswordKey, kUnprintable},
-      {"byte 0x80 and above", "caf\xc3\xa9"sv, AssemblePasswordKey,
-       kUnprintable},
+      {"byte 0x80 and above", "caf\xc3\xa9"sv, AssemblePasswordKey, kUnprintable},
       {"leading blank", " abc"sv, AssemblePasswordKey, kBlankAtEnd},
       {"trailing blank", "abc "sv, AssemblePasswordKey, kBlankAtEnd},
       {"only a blank", " "sv, AssemblePasswordKey, kBlankAtEnd},
-      {"length digit not printable with this key", "abc"sv,
-       UnprintableLengthKey, kNoForm},
-      {"capitals not printable with this key", "ABC"sv, CapitalHostileKey,
-       kNoForm},
+      {"length digit not printable with this key", "abc"sv, UnprintableLengthKey, kNoForm},
+      {"capitals not printable with this key", "ABC"sv, CapitalHostileKey, kNoForm},
   };
   for (const auto& c : kCases) {
     const PasswordKey key = c.key();
     std::string why;
-    EXPECT_FALSE(EncodeProfilePassword(c.clear, key, 1, &why).has_value())
-        << c.name;
+    EXPECT_FALSE(EncodeProfilePassword(c.clear, key, 1, &why).has_value()) << c.name;
     EXPECT_EQ(why, c.why) << c.name;
-    EXPECT_FALSE(EncodeProfilePassword(c.clear, key, 1, nullptr).has_value())
-        << c.name;
+    EXPECT_FALSE(EncodeProfilePassword(c.clear, key, 1, nullptr).has_value()) << c.name;
   }
 }
 
@@ -395,22 +366,20 @@ TEST(AssemblePasswordKeyTest, BuildKeyStoresEveryLengthDigit) {
 // The development key, the default of every build that is given no key at
 // configure time: 0605010c0f03181d1b19050b0f1f080308140304110b1c1703141c190a120707.
 constexpr unsigned char kDevelopmentKey[32] = {
-    0x06, 0x05, 0x01, 0x0c, 0x0f, 0x03, 0x18, 0x1d, 0x1b, 0x19, 0x05,
-    0x0b, 0x0f, 0x1f, 0x08, 0x03, 0x08, 0x14, 0x03, 0x04, 0x11, 0x0b,
-    0x1c, 0x17, 0x03, 0x14, 0x1c, 0x19, 0x0a, 0x12, 0x07, 0x07};
+    0x06, 0x05, 0x01, 0x0c, 0x0f, 0x03, 0x18, 0x1d, 0x1b, 0x19, 0x05, 0x0b, 0x0f, 0x1f, 0x08, 0x03,
+    0x08, 0x14, 0x03, 0x04, 0x11, 0x0b, 0x1c, 0x17, 0x03, 0x14, 0x1c, 0x19, 0x0a, 0x12, 0x07, 0x07};
 
 // Its text: every third byte (positions 1, 4, ... 31; the key has no zero
 // byte) replaced by the decoy key byte + (107 + 17 * position) modulo 256,
 // worked out by hand: 0x05 + 124 = 0x81 at 1, 0x0f + 175 = 0xbe at 4, ...
 constexpr unsigned char kDevelopmentText[32] = {
-    0x06, 0x81, 0x01, 0x0c, 0xbe, 0x03, 0x18, 0xff, 0x1b, 0x19, 0x1a,
-    0x0b, 0x0f, 0x67, 0x08, 0x03, 0x83, 0x14, 0x03, 0xb2, 0x11, 0x0b,
-    0xfd, 0x17, 0x03, 0x28, 0x1c, 0x19, 0x51, 0x12, 0x07, 0x81};
+    0x06, 0x81, 0x01, 0x0c, 0xbe, 0x03, 0x18, 0xff, 0x1b, 0x19, 0x1a, 0x0b, 0x0f, 0x67, 0x08, 0x03,
+    0x83, 0x14, 0x03, 0xb2, 0x11, 0x0b, 0xfd, 0x17, 0x03, 0x28, 0x1c, 0x19, 0x51, 0x12, 0x07, 0x81};
 
 // Its patches: the key bytes at those positions.
-constexpr PasswordKeyPatch kDevelopmentPatches[] = {
-    {1, 0x05},  {4, 0x0f},  {7, 0x1d},  {10, 0x05}, {13, 0x1f}, {16, 0x08},
-    {19, 0x04}, {22, 0x1c}, {25, 0x14}, {28, 0x0a}, {31, 0x07}};
+constexpr PasswordKeyPatch kDevelopmentPatches[] = {{1, 0x05},  {4, 0x0f},  {7, 0x1d},  {10, 0x05},
+                                                    {13, 0x1f}, {16, 0x08}, {19, 0x04}, {22, 0x1c},
+                                                    {25, 0x14}, {28, 0x0a}, {31, 0x07}};
 
 bool BuiltWithTheDevelopmentKey() {
   return std::equal(std::begin(kPasswordKeyText), std::end(kPasswordKeyText),

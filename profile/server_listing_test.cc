@@ -22,9 +22,8 @@ class ServerListingTest : public ::testing::Test {
     const std::string path = "C:\\listing";
 #endif
     const std::string keys = UpperCase(parameters);
-    ListingSource source{paths_,      path, item_run ? "Quadrant.Prf" : "SAP Quadrant.Gbl",
-                         parameters,  keys, item,
-                         parameters.substr(0, parameters.find(' '))};
+    ListingSource source{paths_, path, item_run ? "Quadrant.Prf" : "SAP Quadrant.Gbl", parameters,
+                         keys,   item, parameters.substr(0, parameters.find(' '))};
     texts_ = ReadServerListing(source, allocation_);
     return texts_.fault;
   }
@@ -39,10 +38,11 @@ const std::string kAllocation =
     "# GSNX: PRD        ,CH=2,Sensor=\"SAP Kestrelon\",SYSLOG Item=Plant:North,x\n";
 
 TEST_F(ServerListingTest, GlobalRunCollectsListingAndTakesTheAllocation) {
-  std::string contents = "# GSNG: prd       xxA.P00#B.P00#\n"
-                         "# GSNG: PRDX      xxX.P00#\n"
-                         "# comment\n" + kAllocation +
-                         "# gsng: Prd       xxC.P00#\r\n";
+  std::string contents =
+      "# GSNG: prd       xxA.P00#B.P00#\n"
+      "# GSNG: PRDX      xxX.P00#\n"
+      "# comment\n" +
+      kAllocation + "# gsng: Prd       xxC.P00#\r\n";
   ASSERT_EQ(Read(false, contents, "prd"), std::nullopt);
   EXPECT_EQ(allocation_.ServerListing.view(), "A.P00#B.P00#C.P00#");
   EXPECT_TRUE(allocation_.AllocationFound);
@@ -52,8 +52,7 @@ TEST_F(ServerListingTest, GlobalRunCollectsListingAndTakesTheAllocation) {
 }
 
 TEST_F(ServerListingTest, ALongSensorNameIsComparedOnTenColumns) {
-  std::string contents = "# GSNG: ABCDEFGHIJxxA.P00#\n# GSNX: ABCDEFGHIJ " +
-                         kAllocation.substr(19);
+  std::string contents = "# GSNG: ABCDEFGHIJxxA.P00#\n# GSNX: ABCDEFGHIJ " + kAllocation.substr(19);
   ASSERT_EQ(Read(false, contents, "abcdefghijkl more"), std::nullopt);
   EXPECT_EQ(allocation_.ServerListing.view(), "A.P00#");
 }
@@ -69,17 +68,23 @@ TEST_F(ServerListingTest, GlobalRunFaultsInTheirOrder) {
        "Error 1030: Global Sensor PRD not found..."},
       {"no sensor name", "# GSNG: PRD       xxA.P00#\n", "",
        "Error 1030: Global Sensor  not found..."},
-      {"required item in other case", "# GSNX: PRD        Sensor=\"SAP KESTRELON\" Item=x\n",
-       "PRD", "Error 1029: Invalid Sensor-Allocation..."},
+      {"required item in other case", "# GSNX: PRD        Sensor=\"SAP KESTRELON\" Item=x\n", "PRD",
+       "Error 1029: Invalid Sensor-Allocation..."},
       {"allocation line too short", "# GSNX: PRD       \n", "PRD",
        "Error 1029: Invalid Sensor-Allocation..."},
       {"no listing", kAllocation, "PRD", "Error 1025: Global Server Listing missing..."},
       {"listing line of 20 characters", "# GSNG: PRD       xx\n" + kAllocation, "PRD",
        "Error 1025: Global Server Listing missing..."},
-      {"no item", "# GSNG: PRD       xxA#\n# GSNX: PRD        Sensor=\"SAP Kestrelon\"\n",
-       "PRD", "Error 1026: Global Item Idenification missing..."},
-      {"listing too long", std::string("# GSNG: PRD       xx") + std::string(170, 'a') + "\n" +
-           [] { std::string s; for (int i = 0; i < 12; ++i) s += "# GSNG: PRD       xx" + std::string(170, 'b') + "\n"; return s; }() +
+      {"no item", "# GSNG: PRD       xxA#\n# GSNX: PRD        Sensor=\"SAP Kestrelon\"\n", "PRD",
+       "Error 1026: Global Item Idenification missing..."},
+      {"listing too long",
+       std::string("# GSNG: PRD       xx") + std::string(170, 'a') + "\n" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 12; ++i)
+               s += "# GSNG: PRD       xx" + std::string(170, 'b') + "\n";
+             return s;
+           }() +
            kAllocation,
        "PRD", "Error 1108: Global Server Listing too long..."},
       {"allocation too long",
@@ -95,9 +100,10 @@ TEST_F(ServerListingTest, GlobalRunFaultsInTheirOrder) {
 }
 
 TEST_F(ServerListingTest, ItemRunCollectsOnlyExactItemLines) {
-  std::string contents = "# Gsng: anything    A.P00#\n"
-                         "# GSNG: PRD       xxB.P00#\n"
-                         "# Gsng: other      xC.P00#\n";
+  std::string contents =
+      "# Gsng: anything    A.P00#\n"
+      "# GSNG: PRD       xxB.P00#\n"
+      "# Gsng: other      xC.P00#\n";
   ASSERT_EQ(Read(true, contents, "ITEM=North:x", "North x"), std::nullopt);
   EXPECT_EQ(allocation_.ServerListing.view(), "A.P00#C.P00#");
   EXPECT_EQ(texts_.ParameterText.view(), "ITEM=North:x");

@@ -144,8 +144,7 @@ class ProfileRead {
 }  // namespace
 
 std::optional<std::string> ReadSystemProfile(FilePtr file, ProfileReader variant,
-                                             std::string_view profile_name,
-                                             const PasswordKey& key,
+                                             std::string_view profile_name, const PasswordKey& key,
                                              ConnectionParameters& parameters) {
   ProfileRead read(variant, profile_name, key, parameters);
   LineReader reader(file.get());

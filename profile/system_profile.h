@@ -52,8 +52,7 @@ enum class ProfileReader { kStrict, kListed };
 /// nullopt when the profile is usable. Listed: sets ProfileState to "X" on
 /// those faults instead and always returns nullopt.
 std::optional<std::string> ReadSystemProfile(FilePtr file, ProfileReader variant,
-                                             std::string_view profile_name,
-                                             const PasswordKey& key,
+                                             std::string_view profile_name, const PasswordKey& key,
                                              ConnectionParameters& parameters);
 
 #endif  // KESTRELON_PROFILE_SYSTEM_PROFILE_H_

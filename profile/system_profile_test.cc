@@ -20,11 +20,16 @@ std::string Stored(std::string_view clear) {
 // A usable profile, with single lines replaced or removed by label.
 std::string ProfileText(const std::map<std::string, std::string>& changes = {}) {
   std::vector<std::pair<std::string, std::string>> lines = {
-      {"Extcompany.:", "ACME Corp"},  {"Destination:", "PRD"},
-      {"Client.....:", "100"},        {"User.......:", "monitor"},
-      {"Password...:", Stored("secret")}, {"Language...:", "E"},
-      {"Mode.......:", "R/3"},        {"Hostname...:", "sapprd01"},
-      {"Sysnr......:", "00"},         {"Gwhost.....:", "gw01"},
+      {"Extcompany.:", "ACME Corp"},
+      {"Destination:", "PRD"},
+      {"Client.....:", "100"},
+      {"User.......:", "monitor"},
+      {"Password...:", Stored("secret")},
+      {"Language...:", "E"},
+      {"Mode.......:", "R/3"},
+      {"Hostname...:", "sapprd01"},
+      {"Sysnr......:", "00"},
+      {"Gwhost.....:", "gw01"},
       {"Gwservice..:", "sapgw00"},
   };
   std::string text = "* System profile of PRD\n";
@@ -96,17 +101,39 @@ TEST(SystemProfileTest, StrictFaultsAndTheirOrder) {
     std::map<std::string, std::string> changes;
     const char* message;
   } kCases[] = {
-      {"no user", {{"User.......:", "<none>"}}, "Error 1006: Username in Profile PRD.P00 is missing..."},
-      {"no password", {{"Password...:", "<none>"}}, "Error 1007: Password in Profile PRD.P00 is missing..."},
-      {"empty password value", {{"Password...:", " "}}, "Error 1007: Password in Profile PRD.P00 is missing..."},
-      {"two-digit client", {{"Client.....:", " 10"}}, "Error 1003: Invalid Parameter(s) at PRD.P00 found..."},
-      {"one-letter user", {{"User.......:", " m"}}, "Error 1003: Invalid Parameter(s) at PRD.P00 found..."},
-      {"missing gateway service", {{"Gwservice..:", "<none>"}}, "Error 1003: Invalid Parameter(s) at PRD.P00 found..."},
-      {"23 characters", {{"Password...:", " " + stored.substr(0, 23)}}, "Error 1004: Invalid Password in Profile PRD.P00 found..."},
-      {"24 and a blank", {{"Password...:", " " + stored + " "}}, "Error 1004: Invalid Password in Profile PRD.P00 found..."},
-      {"check digit", {{"Password...:", " " + bad_check}}, "Error 1005: Wrong Password in Profile PRD.P00 found..."},
-      {"one-letter password", {{"Password...:", " " + Stored("s")}}, "Error 1003: Invalid Parameter(s) at PRD.P00 found..."},
-      {"empty clear password", {{"Password...:", " " + Stored("")}}, "Error 1007: Password in Profile PRD.P00 is missing..."},
+      {"no user",
+       {{"User.......:", "<none>"}},
+       "Error 1006: Username in Profile PRD.P00 is missing..."},
+      {"no password",
+       {{"Password...:", "<none>"}},
+       "Error 1007: Password in Profile PRD.P00 is missing..."},
+      {"empty password value",
+       {{"Password...:", " "}},
+       "Error 1007: Password in Profile PRD.P00 is missing..."},
+      {"two-digit client",
+       {{"Client.....:", " 10"}},
+       "Error 1003: Invalid Parameter(s) at PRD.P00 found..."},
+      {"one-letter user",
+       {{"User.......:", " m"}},
+       "Error 1003: Invalid Parameter(s) at PRD.P00 found..."},
+      {"missing gateway service",
+       {{"Gwservice..:", "<none>"}},
+       "Error 1003: Invalid Parameter(s) at PRD.P00 found..."},
+      {"23 characters",
+       {{"Password...:", " " + stored.substr(0, 23)}},
+       "Error 1004: Invalid Password in Profile PRD.P00 found..."},
+      {"24 and a blank",
+       {{"Password...:", " " + stored + " "}},
+       "Error 1004: Invalid Password in Profile PRD.P00 found..."},
+      {"check digit",
+       {{"Password...:", " " + bad_check}},
+       "Error 1005: Wrong Password in Profile PRD.P00 found..."},
+      {"one-letter password",
+       {{"Password...:", " " + Stored("s")}},
+       "Error 1003: Invalid Parameter(s) at PRD.P00 found..."},
+      {"empty clear password",
+       {{"Password...:", " " + Stored("")}},
+       "Error 1007: Password in Profile PRD.P00 is missing..."},
   };
   for (const auto& c : kCases) {
     ConnectionParameters params;
@@ -114,7 +141,8 @@ TEST(SystemProfileTest, StrictFaultsAndTheirOrder) {
   }
   ConnectionParameters params;
   EXPECT_EQ(ReadStrict("", params), "Error 1006: Username in Profile PRD.P00 is missing...");
-  EXPECT_EQ(ReadStrict("User.......: x\n", params), "Error 1007: Password in Profile PRD.P00 is missing...");
+  EXPECT_EQ(ReadStrict("User.......: x\n", params),
+            "Error 1007: Password in Profile PRD.P00 is missing...");
 }
 
 TEST(SystemProfileTest, ListedReaderMarksFaultsAndKeepsEarlierValues) {
@@ -127,9 +155,8 @@ TEST(SystemProfileTest, ListedReaderMarksFaultsAndKeepsEarlierValues) {
   std::string stored = Stored("other");
   std::string bad_check = stored;
   bad_check[10] = bad_check[10] == 'A' ? 'B' : 'A';
-  std::string second = ProfileText({{"Gwhost.....:", "<none>"},
-                                    {"Password...:", " " + bad_check},
-                                    {"Destination:", " QAS"}});
+  std::string second = ProfileText(
+      {{"Gwhost.....:", "<none>"}, {"Password...:", " " + bad_check}, {"Destination:", " QAS"}});
   EXPECT_EQ(ReadSystemProfile(FileWith(second), ProfileReader::kListed, "B", kKey, params),
             std::nullopt);
   EXPECT_EQ(params.ProfileState, kProfileUnusable);

@@ -32,8 +32,7 @@ bool FillOptionTexts(OpenOptionTexts& texts, const ConnectionParameters& profile
          texts.client.Assign(profile.Client.view()) &&
          texts.user.Assign(Padded(profile.User.view(), 12)) &&
          texts.password.Assign(Padded(profile.Password.view(), 10)) &&
-         texts.language.Assign(profile.Language.view()) &&
-         texts.mode.Assign(profile.Mode.view()) &&
+         texts.language.Assign(profile.Language.view()) && texts.mode.Assign(profile.Mode.view()) &&
          texts.host.Assign(host ? *host : profile.Hostname.str()) &&
          texts.system_number.Assign(number ? *number : profile.Sysnr.str()) &&
          texts.gateway_host.Assign(profile.Gwhost.view()) &&
@@ -84,8 +83,7 @@ bool CopyConnectionFile(std::FILE* destination_file, const PathMap& paths) {
   while (written && (got = std::fread(chunk, 1, sizeof chunk, destination_file)) > 0) {
     // A file that grew past the bound since it was measured is not copied.
     copied += got;
-    written = copied <= kMaxConnectionFileBytes &&
-              std::fwrite(chunk, 1, got, draft.get()) == got;
+    written = copied <= kMaxConnectionFileBytes && std::fwrite(chunk, 1, got, draft.get()) == got;
   }
   written = std::fclose(draft.release()) == 0 && written;
   std::error_code error;

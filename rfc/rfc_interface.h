@@ -117,7 +117,7 @@ typedef struct RfcEnvironmentRecord {
 
 /* Connection options of mode 0 (an application server). */
 typedef struct RfcServerOptions {
-  const char* host;            /* NULL when empty */
+  const char* host; /* NULL when empty */
   int32_t system_number;
   const char* gateway_host;    /* NULL when empty */
   const char* gateway_service; /* NULL when empty */
@@ -131,8 +131,8 @@ typedef struct RfcGatewayOptions {
 
 typedef struct RfcOpenOptions {
   const char* destination;
-  int32_t mode;              /* 1: RfcGatewayOptions, 0: RfcServerOptions */
-  const void* connection;    /* the options record of the mode */
+  int32_t mode;           /* 1: RfcGatewayOptions, 0: RfcServerOptions */
+  const void* connection; /* the options record of the mode */
   const char* client;
   const char* user;
   const char* password;
@@ -148,15 +148,13 @@ typedef RfcConnectionHandle(RFC_CALL* RfcOpenExFunction)(const char* connect_str
 typedef void(RFC_CALL* RfcCloseFunction)(RfcConnectionHandle connection);
 /* Answers an int, which the program ignores; the record tells the error. */
 typedef int(RFC_CALL* RfcLastErrorFunction)(RfcErrorInfo* error_info);
-typedef int(RFC_CALL* RfcInstallStructureFunction)(const char* name,
-                                                   const RfcTypeElement* elements,
+typedef int(RFC_CALL* RfcInstallStructureFunction)(const char* name, const RfcTypeElement* elements,
                                                    uint32_t element_count,
                                                    RfcTypeHandle* type_handle);
 typedef int(RFC_CALL* RfcCallFunction)(RfcConnectionHandle connection, const char* function,
                                        RfcParameter* exporting, RfcTable* tables);
-typedef int(RFC_CALL* RfcReceiveFunction)(RfcConnectionHandle connection,
-                                          RfcParameter* importing, RfcTable* tables,
-                                          char** exception);
+typedef int(RFC_CALL* RfcReceiveFunction)(RfcConnectionHandle connection, RfcParameter* importing,
+                                          RfcTable* tables, char** exception);
 typedef RfcTableHandle(RFC_CALL* ItCreateFunction)(const char* name, uint32_t line_length,
                                                    uint32_t occupation, uint32_t memory);
 typedef uint32_t(RFC_CALL* ItFillFunction)(RfcTableHandle table);

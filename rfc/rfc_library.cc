@@ -105,8 +105,7 @@ void* FindFunction(LibraryHandle library, const char* name) { return dlsym(libra
 #endif
 
 template <typename Function>
-void Resolve(LibraryHandle handle, const char* name, Function& function,
-             std::string& missing) {
+void Resolve(LibraryHandle handle, const char* name, Function& function, std::string& missing) {
   function = reinterpret_cast<Function>(FindFunction(handle, name));
   if (function == nullptr && missing.empty()) missing = name;
 }

@@ -50,10 +50,10 @@ TEST(RfcFailureTextTest, CarriesTheOperationAndTheFourTextsOnOneLine) {
   // and an operation of any length stay within bounds.
   std::memset(&error, '&', sizeof error);
   std::string text = RfcFailureText(std::string(1000, 'o'), error);
-  EXPECT_EQ(text, "RFC error - operation/code: " + std::string(127, 'o') + " - key: " +
-                      std::string(33, '&') + " - status: " + std::string(128, '&') +
-                      " - message: " + std::string(256, '&') + " - internal status: " +
-                      std::string(128, '&'));
+  EXPECT_EQ(text, "RFC error - operation/code: " + std::string(127, 'o') +
+                      " - key: " + std::string(33, '&') + " - status: " + std::string(128, '&') +
+                      " - message: " + std::string(256, '&') +
+                      " - internal status: " + std::string(128, '&'));
   // Escaped, it would be far longer than PRTG takes; the document cuts it.
   Output output;
   WriteErrorDocument(output, text);
@@ -130,15 +130,13 @@ TEST_F(ScanTraceFileTest, AppendsTheLastErrorAfterTheLastErrorBlock) {
       {"arrow wins over ERROR on one line", "ERROR =======> arrow text\n", " - arrow text"},
       {"error block clears earlier lines", "ERROR       old\n**** ERROR file opened\n",
        " - Please Check Trace-File !"},
-      {"line after the block counts",
-       "ERROR       old\n**** ERROR x\nERROR       new\n", " - new"},
+      {"line after the block counts", "ERROR       old\n**** ERROR x\nERROR       new\n", " - new"},
       {"short ERROR line gives empty text", "ERROR       x\nERROR short\n",
        " - Please Check Trace-File !"},
   };
   for (const auto& c : kCases) {
     std::filesystem::remove("Dev_Rfc.Trc");
-    EXPECT_EQ(Scan(c.trace), std::string("Error 1014: RFC-Failure raised !") + c.remark)
-        << c.name;
+    EXPECT_EQ(Scan(c.trace), std::string("Error 1014: RFC-Failure raised !") + c.remark) << c.name;
   }
 }
 
@@ -147,7 +145,7 @@ struct SeenByLibrary {
   int opens = 0;
   int opens_ex = 0;
   std::string connect_string;
-  std::string ini;  // SapRfc.ini as RfcOpenEx found it
+  std::string ini;         // SapRfc.ini as RfcOpenEx found it
   bool lock_free = false;  // whether another could take the lock during the call
   bool lock_file = false;  // whether SapRfc.ini.lock was there
 };

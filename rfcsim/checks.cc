@@ -45,8 +45,8 @@ std::string NameMismatch(const std::string& where, std::string_view name, uint32
                          std::string_view declared_name, std::set<std::string_view>* seen) {
   if (!seen->insert(declared_name).second) return where + std::string(name) + " is passed twice";
   if (name_length != name.size()) {
-    return where + std::string(name) + " has name length " + Number(name_length) +
-           ", expected " + Number(name.size());
+    return where + std::string(name) + " has name length " + Number(name_length) + ", expected " +
+           Number(name.size());
   }
   return {};
 }

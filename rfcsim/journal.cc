@@ -81,9 +81,8 @@ std::string DescribeList(const Entry* entries, const TypeHandles& types, Last la
 }  // namespace
 
 std::string DescribeParameters(const RfcParameter* parameters, const TypeHandles& types) {
-  return DescribeList(parameters, types, [](const RfcParameter& p) {
-    return "length=" + std::to_string(p.length);
-  });
+  return DescribeList(parameters, types,
+                      [](const RfcParameter& p) { return "length=" + std::to_string(p.length); });
 }
 
 std::string DescribeTables(const RfcTable* tables, const TypeHandles& types,

@@ -99,8 +99,8 @@ RfcErrorInfoEx StainedRecord() {
   for (std::size_t at = offsetof(RfcErrorInfoEx, key); at < sizeof info; ++at) {
     bool text = at < key_end || (at >= offsetof(RfcErrorInfoEx, message) && at < message_end);
     if (!text && bytes[at] != 0) {
-      return ::testing::AssertionFailure() << "byte " << at << " of " << sizeof info
-                                           << " was left as " << int(bytes[at]);
+      return ::testing::AssertionFailure()
+             << "byte " << at << " of " << sizeof info << " was left as " << int(bytes[at]);
     }
   }
   return ::testing::AssertionSuccess();

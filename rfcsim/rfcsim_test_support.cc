@@ -196,8 +196,7 @@ Outcome CallFunction(RfcConnectionHandle handle, const std::string& function) {
   char* exception = nullptr;
   std::array<int32_t, 8> integers{};
   std::array<std::array<char, 64>, 3> texts{};
-  auto call_and_receive = [&](RfcParameter* exporting, RfcParameter* importing,
-                              RfcTable* tables) {
+  auto call_and_receive = [&](RfcParameter* exporting, RfcParameter* importing, RfcTable* tables) {
     outcome.call_code = rfc.call(handle, function.c_str(), exporting, tables);
     if (outcome.call_code == 0) {
       outcome.receive_code = rfc.receive(handle, importing, tables, &exception);
@@ -277,8 +276,7 @@ void CallOnPrd(const std::string& function, Outcome* outcome) {
   rfc.close(handle);
 }
 
-FileTail::FileTail(std::string path)
-    : path_(std::move(path)), offset_(ReadFile(path_).size()) {}
+FileTail::FileTail(std::string path) : path_(std::move(path)), offset_(ReadFile(path_).size()) {}
 
 std::vector<std::string> FileTail::Lines() const {
   std::istringstream text(ReadFile(path_).substr(offset_));

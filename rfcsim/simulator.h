@@ -97,8 +97,7 @@ class Simulator {
   // Answers the code of a failed call outcome, with the error set and traced.
   // The internal status tells the outcome unless `internal` is given.
   int FailCall(const CallOutcome& outcome, std::string_view operation, const std::string& function,
-               const Connection& connection, RfcConnectionHandle handle,
-               std::string internal = {});
+               const Connection& connection, RfcConnectionHandle handle, std::string internal = {});
   void Deliver(const FunctionDef& function, const SystemConfig& system, RfcParameter* importing,
                RfcTable* tables);
   void CallErrorHandler(const std::string& operation);

@@ -1,8 +1,6 @@
 // RfcCall and RfcReceive: the two halves of a function module call, the
 // checks of what each is passed, the configured outcome, and the delivery
 // of the records and table rows a system sends.
-#include "rfcsim/simulator.h"
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -12,6 +10,7 @@
 #include "rfcsim/journal.h"
 #include "rfcsim/records.h"
 #include "rfcsim/sim_text.h"
+#include "rfcsim/simulator.h"
 
 namespace rfcsim {
 namespace {
@@ -44,8 +43,8 @@ std::string DescribeOutcome(const CallOutcome& outcome) {
 std::string Simulator::CallLine(std::string_view operation, RfcConnectionHandle connection,
                                 const std::string& function, std::string_view list_name,
                                 const RfcParameter* parameters, const RfcTable* tables) {
-  return std::string(operation) + " handle=" + Number(connection) + " function=" + function +
-         " " + std::string(list_name) + "=" + DescribeParameters(parameters, types_) +
+  return std::string(operation) + " handle=" + Number(connection) + " function=" + function + " " +
+         std::string(list_name) + "=" + DescribeParameters(parameters, types_) +
          " tables=" + DescribeTables(tables, types_, tables_);
 }
 

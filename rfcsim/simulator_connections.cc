@@ -1,7 +1,5 @@
 // RfcOpen, RfcOpenEx and RfcClose: finding the system an open addresses,
 // the logon, and the connections that are open.
-#include "rfcsim/simulator.h"
-
 #include <optional>
 #include <string>
 
@@ -9,6 +7,7 @@
 #include "rfcsim/destination_file.h"
 #include "rfcsim/journal.h"
 #include "rfcsim/sim_text.h"
+#include "rfcsim/simulator.h"
 
 namespace rfcsim {
 namespace {

@@ -94,8 +94,8 @@ std::string Counts(std::string_view item, int systems, int processed = 0, int fa
 /// summary of `message`, exit code 0.
 Expected Summary(const std::string& message, const std::string& before = "",
                  const std::string& states = "", const std::string& after = "") {
-  std::string document = std::string(kXmlOpening) + states + "\n<Text>" + XmlEscaped(message) +
-                         "</Text>\n\n</Prtg>\n";
+  std::string document =
+      std::string(kXmlOpening) + states + "\n<Text>" + XmlEscaped(message) + "</Text>\n\n</Prtg>\n";
   return {before + document + "\n" + after, 0, before.size(), document.size(), message, false};
 }
 
@@ -192,22 +192,36 @@ TEST(BadInput, OverLongCommandLine) {
   const std::string l(10000, 'l');
   const std::string r(9999, 'r');
   RunCases({
-      {"profile argument of 10000 characters", {}, {n},
+      {"profile argument of 10000 characters",
+       {},
+       {n},
        Error(CutToDocument("Error 1106: Profile-Name " + n + ".P00 too long..."))},
-      {"typed directory of 10000 characters", {}, {"--mode=Corvane", "C:\\" + d + "\\prd"},
+      {"typed directory of 10000 characters",
+       {},
+       {"--mode=Corvane", "C:\\" + d + "\\prd"},
        Error(CutToDocument("Error 1107: Profile-Path C:\\" + d + "\\ too long..."))},
-      {"parameters of 10000 characters", {}, {"prd", p},
+      {"parameters of 10000 characters",
+       {},
+       {"prd", p},
        Error("Error 1105: Parameters too long...")},
-      {"argument 3 of 10000 characters", {}, {"prd", "x", p},
+      {"argument 3 of 10000 characters",
+       {},
+       {"prd", "x", p},
        Error("Error 1105: Parameters too long...")},
-      {"mode name of 10000 characters", {}, {"--mode=" + m, "prd"},
+      {"mode name of 10000 characters",
+       {},
+       {"--mode=" + m, "prd"},
        Error(CutToDocument("Error 1102: Output-Mode " + m + " is unknown..."))},
-      {"unknown option of 10000 characters", {}, {"--" + o, "prd"},
+      {"unknown option of 10000 characters",
+       {},
+       {"--" + o, "prd"},
        Error(CutToDocument("Error 1101: Option --" + o + " is unknown..."))},
       {"RFC library name of 10000 characters",
-       {PrtgProfileFile(UsableProfile()), Landscape()}, {"--rfc-library=" + l, "prd"},
+       {PrtgProfileFile(UsableProfile()), Landscape()},
+       {"--rfc-library=" + l, "prd"},
        Error(CutToDocument("Error 1110: RFC-Library " + l + " is not available..."))},
-      {"drive root of 10000 characters", {PrtgProfileFile(UsableProfile()), Landscape()},
+      {"drive root of 10000 characters",
+       {PrtgProfileFile(UsableProfile()), Landscape()},
        {"--drive-root=/" + r, "prd"},
        Error(RunsWindowsProgram() ? "Error 1103: Option --drive-root is not supported on Windows..."
                                   : kMissingPrd),
@@ -224,47 +238,60 @@ TEST(BadInput, OverLongFileContents) {
   RunCases({
       // The path file is read in pieces of 99 characters; each is a line.
       {"path-file line of 5000 characters naming a drive",
-       {PathFileHolding("D:\\" + std::string(4997, 'p') + "\n")}, {"prd"},
+       {PathFileHolding("D:\\" + std::string(4997, 'p') + "\n")},
+       {"prd"},
        Error("Error 1107: Profile-Path D:\\" + std::string(96, 'p') + "\\ too long...")},
       {"path-file line of 5000 characters that does not qualify, then a directory",
        {PathFileHolding(std::string(5000, 'x') + "\nD:\\Tools\\ExeXml\\\n"),
-        {"D/Tools/ExeXml/prd.P00", UsableProfile()}, Landscape()},
-       {"prd"}, Measured()},
+        {"D/Tools/ExeXml/prd.P00", UsableProfile()},
+        Landscape()},
+       {"prd"},
+       Measured()},
       {"path-file line whose rest after 99 characters would name a directory",
        {PathFileHolding(std::string(99, 'x') + "\\Sensors\\ExeXml\\\n"),
-        {"C/Sensors/ExeXml/prd.P00", UsableProfile()}, Landscape()},
-       {"prd"}, Error(kMissingPrd)},
+        {"C/Sensors/ExeXml/prd.P00", UsableProfile()},
+        Landscape()},
+       {"prd"},
+       Error(kMissingPrd)},
       // Profile lines are read in pieces of 159 characters.
       {"profile value of 5000 characters cut to 60 in a field of 63",
        {PrtgProfileFile(ProfileWithValue(kExtcompany, std::string(5000, 'e'))), Landscape()},
-       {"prd"}, Measured()},
-      {"destination of 5000 characters", 
+       {"prd"},
+       Measured()},
+      {"destination of 5000 characters",
        {PrtgProfileFile(ProfileWithValue(kDestination, std::string(5000, 'D'))), Landscape()},
-       {"prd"}, Error(kInvalidPrd)},
+       {"prd"},
+       Error(kInvalidPrd)},
       {"label of 5000 characters is no label",
        {PrtgProfileFile(UsableProfile() + "Destination" + std::string(4988, '.') + ": QAS\n"),
         Landscape()},
-       {"prd"}, Measured()},
+       {"prd"},
+       Measured()},
       // Listing lines are read in pieces of 199 characters: a line of the
       // sensor's keys that is longer would lose what follows, so it ends the
       // run; a longer line of other keys is passed over whole.
       {"listing line of 5000 characters",
-       {{kGlobalFile, kAllocationN + Listing(repeated_a)}}, {"global", "PRD"},
+       {{kGlobalFile, kAllocationN + Listing(repeated_a)}},
+       {"global", "PRD"},
        Error(kGlobalLineTooLong)},
-      {"item-file line of 5000 characters", {{kItemFile, Item(repeated_a)}},
-       {"x", "ITEM=N"}, Error("Error 1114: Line in ProFile Quadrant.Prf too long...")},
+      {"item-file line of 5000 characters",
+       {{kItemFile, Item(repeated_a)}},
+       {"x", "ITEM=N"},
+       Error("Error 1114: Line in ProFile Quadrant.Prf too long...")},
       {"allocation line of 5000 characters",
-       {{kGlobalFile, Listing("A.P00#") +
-                          Allocation("Item=N," + kSensor + "," + std::string(4980, 'p'))}},
-       {"global", "PRD"}, Error(kGlobalLineTooLong)},
+       {{kGlobalFile,
+         Listing("A.P00#") + Allocation("Item=N," + kSensor + "," + std::string(4980, 'p'))}},
+       {"global", "PRD"},
+       Error(kGlobalLineTooLong)},
       {"allocation line of 5000 characters, the sensor item after character 199",
        {{kGlobalFile,
          Listing("A.P00#") + Allocation(std::string(4950, 'p') + "," + kSensor + ",Item=N")}},
-       {"global", "PRD"}, Error(kGlobalLineTooLong)},
+       {"global", "PRD"},
+       Error(kGlobalLineTooLong)},
       {"another sensor's listing line of 5000 characters",
-       {{kGlobalFile, kAllocationN + Listing("A.P00#") +
-                          ListingLine("OTHER", repeated_a) + "\n"}},
-       {"global", "PRD"}, Summary(Counts("N", 1))},
+       {{kGlobalFile, kAllocationN + Listing("A.P00#") + ListingLine("OTHER", repeated_a) + "\n"}},
+       {"global", "PRD"},
+       Summary(Counts("N", 1))},
   });
 }
 
@@ -273,28 +300,35 @@ TEST(BadInput, BinaryAndZeroBytesInFiles) {
   const std::string trace = kBinary + "\n" + "ERROR       before\0after\n"s;
   RunCases({
       {"zero byte ends the value of a profile line",
-       {PrtgProfileFile(ProfileWithValue(kDestination, "PRD\0QAS"s)), Landscape()}, {"prd"},
+       {PrtgProfileFile(ProfileWithValue(kDestination, "PRD\0QAS"s)), Landscape()},
+       {"prd"},
        Measured()},
       {"zero byte inside a label",
        {PrtgProfileFile(ProfileWithLine(kUser, "User..\0.....: monitor"s)), Landscape()},
-       {"prd"}, Error("Error 1006: Username in Profile prd.P00 is missing...")},
+       {"prd"},
+       Error("Error 1006: Username in Profile prd.P00 is missing...")},
       {"binary bytes and zero bytes in a comment line and a value that stays out of the "
        "document",
        {PrtgProfileFile("* " + kBinary + "\0"s + kBinary + "\n" +
                         ProfileWithValue(kExtcompany, kBinary)),
         Landscape()},
-       {"prd"}, Measured()},
+       {"prd"},
+       Measured()},
       {"binary line and a zero byte in the path file",
        {PathFileHolding(kBinary + "\nD:\\Tools\\ExeXml\\\0D:\\Other\\\n"s),
-        {"D/Tools/ExeXml/prd.P00", UsableProfile()}, Landscape()},
-       {"prd"}, Measured()},
+        {"D/Tools/ExeXml/prd.P00", UsableProfile()},
+        Landscape()},
+       {"prd"},
+       Measured()},
       {"zero byte ends a listing line, binary bytes in a name and in other lines",
        {{kGlobalFile, Listing("A.P00#\0B.P00#C.P00#"s) + kBinary + "\n" +
                           Listing(kBinary + ".P00#") + kAllocationN}},
-       {"global", "PRD"}, Summary(Counts("N", 2))},
+       {"global", "PRD"},
+       Summary(Counts("N", 2))},
       {"zero byte ends an item-file line, binary bytes in other lines",
        {{kItemFile, Item("A.P00#\0B.P00#"s) + kBinary + "\n" + Item("C.P00#")}},
-       {"x", "ITEM=N"}, Summary(Counts("N", 2))},
+       {"x", "ITEM=N"},
+       Summary(Counts("N", 2))},
       {"binary line and a zero byte in the trace file",
        {PrtgProfileFile(UsableProfile()), FailingLandscape(), {std::string(kTraceFile), trace}},
        {"prd"},
@@ -365,21 +399,28 @@ TEST(BadInput, BytesThatXmlForbidsStayOutOfTheDocument) {
   // Control characters are no XML characters at all, and bytes of 128 or
   // more that do not form UTF-8 make a document without a declaration
   // ill-formed; expat, libxml2 and .NET reject both, pugixml accepts them.
-  const std::string destination = "P\x01\xe9" "D";
+  const std::string destination =
+      "P\x01\xe9"
+      "D";
   const std::string measured_text =
       ResultText(destination, "DB4", "20240115", "083000", "PRD     ");
   const std::string trace_text = "t\x02x\x80";
-  const std::string exception = "A\x01" "B\xff" "C";
+  const std::string exception =
+      "A\x01"
+      "B\xff"
+      "C";
   const std::string dbsys = "DB4\x01\x1b\x7f\x80\xff";
   const std::string profile = "prd\x01";
   const std::string item = "N\x01\xfc";
   RunCases({
       {"destination with a control byte and a Latin-1 letter",
-       {PrtgProfileFile(ProfileWithValue(kDestination, destination)), Landscape()}, {"prd"},
+       {PrtgProfileFile(ProfileWithValue(kDestination, destination)), Landscape()},
+       {"prd"},
        WithBytes(Measured(measured_text), destination)},
       {"trace-file text",
        {PrtgProfileFile(UsableProfile()), FailingLandscape({"ERROR       " + trace_text})},
-       {"prd"}, WithBytes(Error(kRfcFailure + " - " + trace_text), trace_text)},
+       {"prd"},
+       WithBytes(Error(kRfcFailure + " - " + trace_text), trace_text)},
       {"exception name",
        {PrtgProfileFile(UsableProfile()),
         LandscapeWith(ReachableSystem().Set("GET_CPU_ALL", "exception " + exception))},
@@ -392,9 +433,13 @@ TEST(BadInput, BytesThatXmlForbidsStayOutOfTheDocument) {
         LandscapeWith(ReachableSystem().Set("DBSYS", "hex 444234011B7F80FF2020"))},
        {"prd"},
        WithBytes(Measured(ResultText("PRD", dbsys, "20240115", "083000", "PRD     ")), dbsys)},
-      {"profile argument", {}, {profile},
+      {"profile argument",
+       {},
+       {profile},
        WithBytes(Error("Error 1002: Profile " + profile + ".P00 is missing..."), profile)},
-      {"item", {{kItemFile, Item("A.P00#")}}, {"x", "ITEM=" + item},
+      {"item",
+       {{kItemFile, Item("A.P00#")}},
+       {"x", "ITEM=" + item},
        WithBytes(Summary(Counts(item, 1)), item)},
   });
 }
@@ -419,41 +464,59 @@ TEST(BadInput, LineEnds) {
   };
   const std::string lone_cr_entry = "DEST=PRD\rTYPE=A\rASHOST=sapprd\rSYSNR=00\r";
   RunCases({
-      {"profile with CR LF and LF line ends in turn", {PrtgProfileFile(mixed), Landscape()},
-       {"prd"}, Measured()},
+      {"profile with CR LF and LF line ends in turn",
+       {PrtgProfileFile(mixed), Landscape()},
+       {"prd"},
+       Measured()},
       // One line, read in pieces of 159 characters: only the first piece
       // counts, whose label is "Extcompany.:"; the user's label is in the rest.
-      {"profile with lone CR line ends", {PrtgProfileFile(lone_cr(UsableProfile())), Landscape()},
-       {"prd"}, Error("Error 1006: Username in Profile prd.P00 is missing...")},
+      {"profile with lone CR line ends",
+       {PrtgProfileFile(lone_cr(UsableProfile())), Landscape()},
+       {"prd"},
+       Error("Error 1006: Username in Profile prd.P00 is missing...")},
       {"path file with lone CR line ends: one line, no such directory",
        {PathFileHolding("D:\\Old\\ExeXml\\\rE:\\New\\ExeXml\\\r"),
-        {"D/Old/ExeXml/prd.P00", UsableProfile()}, {"E/New/ExeXml/prd.P00", UsableProfile()},
+        {"D/Old/ExeXml/prd.P00", UsableProfile()},
+        {"E/New/ExeXml/prd.P00", UsableProfile()},
         Landscape()},
-       {"prd"}, Error(kMissingPrd)},
+       {"prd"},
+       Error(kMissingPrd)},
       {"path file ending in a lone CR: removed from the line",
-       {PathFileHolding("E:\\New\\ExeXml\\\r"), {"E/New/ExeXml/prd.P00", UsableProfile()},
+       {PathFileHolding("E:\\New\\ExeXml\\\r"),
+        {"E/New/ExeXml/prd.P00", UsableProfile()},
         Landscape()},
-       {"prd"}, Measured()},
+       {"prd"},
+       Measured()},
       {"listing with CR LF line ends",
-       {{kGlobalFile, WithCrLf(Listing("A.P00#B.P00#") + kAllocationN)}}, {"global", "PRD"},
+       {{kGlobalFile, WithCrLf(Listing("A.P00#B.P00#") + kAllocationN)}},
+       {"global", "PRD"},
        Summary(Counts("N", 2))},
       {"listing with lone CR line ends: the allocation is inside the listing line",
-       {{kGlobalFile, lone_cr(Listing("A.P00#") + kAllocationN)}}, {"global", "PRD"},
+       {{kGlobalFile, lone_cr(Listing("A.P00#") + kAllocationN)}},
+       {"global", "PRD"},
        Error("Error 1030: Global Sensor PRD not found...")},
-      {"item file with CR LF line ends", {{kItemFile, WithCrLf(Item("A.P00#") + Item("B.P00#"))}},
-       {"x", "ITEM=N"}, Summary(Counts("N", 2))},
+      {"item file with CR LF line ends",
+       {{kItemFile, WithCrLf(Item("A.P00#") + Item("B.P00#"))}},
+       {"x", "ITEM=N"},
+       Summary(Counts("N", 2))},
       // One line whose text is "A.P00#", CR, "# Gsng: unread cols B.P00#":
       // the names "A.P00", CR, and " Gsng: unread cols B.P00".
-      {"item file with lone CR line ends", {{kItemFile, lone_cr(Item("A.P00#") + Item("B.P00#"))}},
-       {"x", "ITEM=N"}, Summary(Counts("N", 3))},
+      {"item file with lone CR line ends",
+       {{kItemFile, lone_cr(Item("A.P00#") + Item("B.P00#"))}},
+       {"x", "ITEM=N"},
+       Summary(Counts("N", 3))},
       {"trace file with CR LF line ends",
-       {PrtgProfileFile(UsableProfile()), FailingLandscape(),
+       {PrtgProfileFile(UsableProfile()),
+        FailingLandscape(),
         {std::string(kTraceFile), "ERROR       first\r\nERROR       second\r\n"}},
-       {"prd"}, Error(kRfcFailure + " - second")},
+       {"prd"},
+       Error(kRfcFailure + " - second")},
       {"trace file with lone CR line ends: the text runs on",
-       {PrtgProfileFile(UsableProfile()), FailingLandscape(),
+       {PrtgProfileFile(UsableProfile()),
+        FailingLandscape(),
         {std::string(kTraceFile), "ERROR       first\rERROR       second\r"}},
-       {"prd"}, Error(kRfcFailure + " - first\rERROR       second")},
+       {"prd"},
+       Error(kRfcFailure + " - first\rERROR       second")},
       {"destination file with lone CR line ends: copied as it is, its entry not found",
        {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", lone_cr_entry)},
        {"prd"},
@@ -464,18 +527,23 @@ TEST(BadInput, LineEnds) {
 
 TEST(BadInput, EmptyFiles) {
   RunCases({
-      {"empty global listing", {{kGlobalFile, ""}}, {"global", "PRD"},
+      {"empty global listing",
+       {{kGlobalFile, ""}},
+       {"global", "PRD"},
        Error("Error 1030: Global Sensor PRD not found...")},
-      {"empty item file", {{kItemFile, ""}}, {"x", "ITEM=N"},
+      {"empty item file",
+       {{kItemFile, ""}},
+       {"x", "ITEM=N"},
        Error("Error 1025: Global Server Listing missing...")},
       // No value at all: the open names no host and fails.
       {"empty listed profile",
        {{kItemFile, Item("A.P00#")}, {std::string(kProgramFilesDir) + "A.P00", ""}, Landscape()},
-       {"x", "ITEM=N"}, Summary(Counts("N", 1, 0, 1))},
+       {"x", "ITEM=N"},
+       Summary(Counts("N", 1, 0, 1))},
       {"empty destination file",
-       {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", "")}, {"prd"},
-       Error("Error 1011: RFC-Open for PRD failed !")
-           .Leaving(std::string(kSapRfcIniFile), "")},
+       {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", "")},
+       {"prd"},
+       Error("Error 1011: RFC-Open for PRD failed !").Leaving(std::string(kSapRfcIniFile), "")},
   });
 }
 
@@ -519,33 +587,50 @@ TEST(BadInput, UnreadableFiles) {
   const std::string entry = SapRfcEntry("PRD", "sapprd", "00");
   RunCases(
       {
-          {"profile", {PrtgProfileFile(marked + UsableProfile()), Landscape()}, {"prd"},
+          {"profile",
+           {PrtgProfileFile(marked + UsableProfile()), Landscape()},
+           {"prd"},
            Error(kMissingPrd)},
           {"path file: as if there were none",
            {PathFileHolding(marked + "D:\\Tools\\ExeXml\\\n"), PrtgProfileFile(UsableProfile()),
             Landscape()},
-           {"prd"}, Measured()},
-          {"global listing", {{kGlobalFile, marked + Listing("A.P00#") + kAllocationN}},
-           {"global", "PRD"}, Error("Error 1002: Profile SAP Quadrant.Gbl is missing...")},
-          {"item file", {{kItemFile, marked + Item("A.P00#")}}, {"x", "ITEM=N"},
+           {"prd"},
+           Measured()},
+          {"global listing",
+           {{kGlobalFile, marked + Listing("A.P00#") + kAllocationN}},
+           {"global", "PRD"},
+           Error("Error 1002: Profile SAP Quadrant.Gbl is missing...")},
+          {"item file",
+           {{kItemFile, marked + Item("A.P00#")}},
+           {"x", "ITEM=N"},
            Error("Error 1002: Profile Quadrant.Prf is missing...")},
           {"listed profile: skipped",
            {{kItemFile, Item("A.P00#")},
-            {std::string(kProgramFilesDir) + "A.P00", marked + UsableProfile()}, Landscape()},
-           {"x", "ITEM=N"}, Summary(Counts("N", 1))},
-          {"trace file", {PrtgProfileFile(UsableProfile()), FailingLandscape(),
-                          {std::string(kTraceFile), marked + "ERROR       old\n"}},
-           {"prd"}, Error(kRfcFailure + " - Look for Trace-File")},
+            {std::string(kProgramFilesDir) + "A.P00", marked + UsableProfile()},
+            Landscape()},
+           {"x", "ITEM=N"},
+           Summary(Counts("N", 1))},
+          {"trace file",
+           {PrtgProfileFile(UsableProfile()),
+            FailingLandscape(),
+            {std::string(kTraceFile), marked + "ERROR       old\n"}},
+           {"prd"},
+           Error(kRfcFailure + " - Look for Trace-File")},
           {"destination file: as if there were none",
            {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", marked + entry)},
-           {"prd"}, Measured().Leaving(std::string(kSapRfcIniFile), std::nullopt)},
+           {"prd"},
+           Measured().Leaving(std::string(kSapRfcIniFile), std::nullopt)},
           {"SapRfc.ini: replaced all the same",
-           {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", entry),
+           {PrtgProfileFile(UsableProfile()),
+            Landscape(),
+            DestinationFile("PRD", entry),
             {std::string(kSapRfcIniFile), marked}},
-           {"prd"}, Measured().Leaving(std::string(kSapRfcIniFile), entry)},
+           {"prd"},
+           Measured().Leaving(std::string(kSapRfcIniFile), entry)},
           {"run log: the run goes on without it",
            {PrtgProfileFile(UsableProfile()), Landscape(), {std::string(kRunLogFile), marked}},
-           {"prd", ",SYSLOG"}, Measured()},
+           {"prd", ",SYSLOG"},
+           Measured()},
       },
       &unreadable);
 }
@@ -561,9 +646,8 @@ constexpr std::string_view kVictimLinkMark = "<link to victim.txt>";
 bool ReplaceMarkedFile(const std::filesystem::path& file) {
   std::optional<std::string> bytes = WholeFile(file);
   if (!bytes) return false;
-  const std::map<std::string_view, std::string> links = {{kZeroMark, "/dev/zero"},
-                                                         {kNullMark, "/dev/null"},
-                                                         {kVictimLinkMark, "victim.txt"}};
+  const std::map<std::string_view, std::string> links = {
+      {kZeroMark, "/dev/zero"}, {kNullMark, "/dev/null"}, {kVictimLinkMark, "victim.txt"}};
   auto link = links.find(*bytes);
   if (*bytes != kPipeMark && link == links.end()) return true;
   std::filesystem::remove(file);
@@ -593,47 +677,63 @@ TEST(BadInput, NoRegularFiles) {
   RunCases(
       {
           {"profile: a pipe", {PrtgProfileFile(pipe), Landscape()}, {"prd"}, Error(kMissingPrd)},
-          {"profile: a device", {PrtgProfileFile(zero), Landscape()}, {"prd"},
-           Error(kMissingPrd)},
+          {"profile: a device", {PrtgProfileFile(zero), Landscape()}, {"prd"}, Error(kMissingPrd)},
           {"path file: as if there were none",
-           {PathFileHolding(pipe), PrtgProfileFile(UsableProfile()), Landscape()}, {"prd"},
+           {PathFileHolding(pipe), PrtgProfileFile(UsableProfile()), Landscape()},
+           {"prd"},
            Measured()},
-          {"global listing", {{kGlobalFile, pipe}}, {"global", "PRD"},
+          {"global listing",
+           {{kGlobalFile, pipe}},
+           {"global", "PRD"},
            Error("Error 1002: Profile SAP Quadrant.Gbl is missing...")},
-          {"item file", {{kItemFile, zero}}, {"x", "ITEM=N"},
+          {"item file",
+           {{kItemFile, zero}},
+           {"x", "ITEM=N"},
            Error("Error 1002: Profile Quadrant.Prf is missing...")},
-          {"listed profile: skipped", {{kItemFile, Item("A.P00#")}, {listed_profile, pipe}},
-           {"x", "ITEM=N"}, Summary(Counts("N", 1))},
+          {"listed profile: skipped",
+           {{kItemFile, Item("A.P00#")}, {listed_profile, pipe}},
+           {"x", "ITEM=N"},
+           Summary(Counts("N", 1))},
           {"destination file, a pipe: as if there were none",
            {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", pipe)},
-           {"prd"}, Measured().Leaving(std::string(kSapRfcIniFile), std::nullopt)},
+           {"prd"},
+           Measured().Leaving(std::string(kSapRfcIniFile), std::nullopt)},
           {"destination file, a device: nothing copied",
            {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", zero)},
-           {"prd"}, Measured().Leaving(std::string(kSapRfcIniFile), std::nullopt)},
+           {"prd"},
+           Measured().Leaving(std::string(kSapRfcIniFile), std::nullopt)},
           {"trace file, a pipe: neither library nor program waits",
            {PrtgProfileFile(UsableProfile()), FailingLandscape(), {std::string(kTraceFile), pipe}},
-           {"prd"}, Error(kRfcFailure + " - Look for Trace-File")},
+           {"prd"},
+           Error(kRfcFailure + " - Look for Trace-File")},
           {"trace file, a link: neither it nor the file it names deleted after a measurement",
-           {PrtgProfileFile(UsableProfile()), Landscape(),
+           {PrtgProfileFile(UsableProfile()),
+            Landscape(),
             {std::string(kTraceFile), std::string(kVictimLinkMark)},
             {"C/work/victim.txt", "precious"}},
            {"prd"},
-           Measured().Leaving(std::string(kTraceFile), "precious")
+           Measured()
+               .Leaving(std::string(kTraceFile), "precious")
                .Leaving("C/work/victim.txt", "precious")},
           {"trace file, a device link, after a failure: the stand-in writes nothing to it",
            {PrtgProfileFile(UsableProfile()), FailingLandscape(), {std::string(kTraceFile), null}},
-           {"prd"}, Error(kRfcFailure + " - Look for Trace-File")},
+           {"prd"},
+           Error(kRfcFailure + " - Look for Trace-File")},
           {"journal, a pipe: the stand-in does not wait",
            {PrtgProfileFile(UsableProfile()), Landscape(), {std::string(kJournalFile), pipe}},
-           {"prd"}, Measured()},
+           {"prd"},
+           Measured()},
           {"run log, a pipe: the run goes on without it",
            {PrtgProfileFile(UsableProfile()), Landscape(), {std::string(kRunLogFile), pipe}},
-           {"prd", ",SYSLOG"}, Measured()},
+           {"prd", ",SYSLOG"},
+           Measured()},
           {"run log, a link: the file it names stays untouched",
-           {PrtgProfileFile(UsableProfile()), Landscape(),
+           {PrtgProfileFile(UsableProfile()),
+            Landscape(),
             {std::string(kRunLogFile), std::string(kVictimLinkMark)},
             {"C/work/victim.txt", "precious"}},
-           {"prd", ",SYSLOG"}, Measured().Leaving("C/work/victim.txt", "precious")},
+           {"prd", ",SYSLOG"},
+           Measured().Leaving("C/work/victim.txt", "precious")},
       },
       &replace_marked);
 }
@@ -648,7 +748,9 @@ TEST(BadInput, ReservedDeviceNames) {
     if (file.size() < 4 || file[file.size() - 4] != '.') file += ".P00";
     cases.push_back({name, {}, {name}, Error("Error 1002: Profile " + file + " is missing...")});
   }
-  cases.push_back({"listed profile NUL: skipped", {{kItemFile, Item("NUL#")}}, {"x", "ITEM=N"},
+  cases.push_back({"listed profile NUL: skipped",
+                   {{kItemFile, Item("NUL#")}},
+                   {"x", "ITEM=N"},
                    Summary(Counts("N", 1))});
   RunCases(cases);
 }
@@ -663,12 +765,15 @@ TEST(BadInput, ByteOrderMark) {
       {"profile", {PrtgProfileFile(mark + UsableProfile()), Landscape()}, {"prd"}, Measured()},
       {"path file",
        {PathFileHolding(mark + "D:\\Tools\\ExeXml\\\n"),
-        {"D/Tools/ExeXml/prd.P00", UsableProfile()}, Landscape()},
-       {"prd"}, Measured()},
-      {"global listing", {{kGlobalFile, mark + Listing("A.P00#") + kAllocationN}},
-       {"global", "PRD"}, Summary(Counts("N", 1))},
-      {"item file", {{kItemFile, mark + Item("A.P00#")}}, {"x", "ITEM=N"},
+        {"D/Tools/ExeXml/prd.P00", UsableProfile()},
+        Landscape()},
+       {"prd"},
+       Measured()},
+      {"global listing",
+       {{kGlobalFile, mark + Listing("A.P00#") + kAllocationN}},
+       {"global", "PRD"},
        Summary(Counts("N", 1))},
+      {"item file", {{kItemFile, mark + Item("A.P00#")}}, {"x", "ITEM=N"}, Summary(Counts("N", 1))},
       // The stand-in, as strict as a library that knows no mark, then finds
       // no "DEST=PRD" line.
       {"destination file: copied with its mark",
@@ -688,14 +793,17 @@ TEST(BadInput, DestinationFileOfMoreThanOneMebibyte) {
   RunCases({
       {"1 MiB: copied",
        {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", largest)},
-       {"prd"}, Measured().Leaving(std::string(kSapRfcIniFile), largest)},
+       {"prd"},
+       Measured().Leaving(std::string(kSapRfcIniFile), largest)},
       {"1 MiB and a byte: Error 1113, nothing copied",
        {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", largest + "\n")},
        {"prd"},
        Error("Error 1113: Destination-File SapRfc.PRD too large...")
            .Leaving(std::string(kSapRfcIniFile), std::nullopt)},
       {"in a multi-system run the system fails",
-       {{kItemFile, Item("A.P00#")}, {listed_profile, UsableProfile()}, Landscape(),
+       {{kItemFile, Item("A.P00#")},
+        {listed_profile, UsableProfile()},
+        Landscape(),
         DestinationFile("PRD", largest + "\n")},
        {"x", "ITEM=N"},
        Summary(Counts("N", 1, 0, 1)).Leaving(std::string(kSapRfcIniFile), std::nullopt)},
@@ -707,46 +815,57 @@ TEST(BadInput, DirectoryWhereFileIsExpected) {
   RunCases({
       {"profile: the next PRTG directory is searched",
        {DirectoryAt(kPrtgProfile),
-        {std::string(kProgramFilesX86Dir) + "prd.P00", UsableProfile()}, Landscape()},
-       {"prd"}, Measured()},
-      {"profile in the typed directory", {DirectoryAt(std::string(kWorkDir) + "prd.P00")},
-       {"--mode=Corvane", "prd"}, Error(kMissingPrd)},
+        {std::string(kProgramFilesX86Dir) + "prd.P00", UsableProfile()},
+        Landscape()},
+       {"prd"},
+       Measured()},
+      {"profile in the typed directory",
+       {DirectoryAt(std::string(kWorkDir) + "prd.P00")},
+       {"--mode=Corvane", "prd"},
+       Error(kMissingPrd)},
       {"path file: as if there were none",
        {DirectoryAt(std::string(kPathFile)), PrtgProfileFile(UsableProfile()), Landscape()},
-       {"prd"}, Measured()},
-      {"global listing", {DirectoryAt(kGlobalFile)}, {"global", "PRD"},
+       {"prd"},
+       Measured()},
+      {"global listing",
+       {DirectoryAt(kGlobalFile)},
+       {"global", "PRD"},
        Error("Error 1002: Profile SAP Quadrant.Gbl is missing...")},
-      {"item file", {DirectoryAt(kItemFile)}, {"x", "ITEM=N"},
+      {"item file",
+       {DirectoryAt(kItemFile)},
+       {"x", "ITEM=N"},
        Error("Error 1002: Profile Quadrant.Prf is missing...")},
       {"listed profile: skipped",
        {{kItemFile, Item("A.P00#")}, DirectoryAt(std::string(kProgramFilesDir) + "A.P00")},
-       {"x", "ITEM=N"}, Summary(Counts("N", 1))},
+       {"x", "ITEM=N"},
+       Summary(Counts("N", 1))},
       {"trace file after a failed call",
-       {PrtgProfileFile(UsableProfile()), FailingLandscape(),
-        DirectoryAt(std::string(kTraceFile))},
+       {PrtgProfileFile(UsableProfile()), FailingLandscape(), DirectoryAt(std::string(kTraceFile))},
        {"prd"},
        Error(kRfcFailure + " - Look for Trace-File")
            .Leaving(std::string(kTraceFile) + "/inside", "x")},
       {"trace file after a successful run: left alone",
        {PrtgProfileFile(UsableProfile()), Landscape(), DirectoryAt(std::string(kTraceFile))},
-       {"prd"}, Measured().Leaving(std::string(kTraceFile) + "/inside", "x")},
+       {"prd"},
+       Measured().Leaving(std::string(kTraceFile) + "/inside", "x")},
       {"destination file: as if there were none",
        {PrtgProfileFile(UsableProfile()), Landscape(),
         DirectoryAt(std::string(kWorkDir) + "SapRfc.PRD")},
-       {"prd"}, Measured().Leaving(std::string(kSapRfcIniFile), std::nullopt)},
+       {"prd"},
+       Measured().Leaving(std::string(kSapRfcIniFile), std::nullopt)},
       {"run log: the run goes on without it",
        {PrtgProfileFile(UsableProfile()), Landscape(), DirectoryAt(std::string(kRunLogFile))},
-       {"prd", ",SYSLOG"}, Measured().Leaving(std::string(kRunLogFile) + "/inside", "x")},
+       {"prd", ",SYSLOG"},
+       Measured().Leaving(std::string(kRunLogFile) + "/inside", "x")},
   });
 }
 
 /// The state line of a listed system, time masked.
-std::string StateLine(std::string_view profile, std::string_view host,
-                      std::string_view destination, std::string_view sysnr,
-                      std::string_view state) {
+std::string StateLine(std::string_view profile, std::string_view host, std::string_view destination,
+                      std::string_view sysnr, std::string_view state) {
   return "\n* HH:MM:SS " + std::string(profile) + ", " + std::string(host) + ", " +
-         std::string(destination) + ", " + std::string(sysnr) + ", 100 State=" +
-         std::string(state) + "\n";
+         std::string(destination) + ", " + std::string(sysnr) +
+         ", 100 State=" + std::string(state) + "\n";
 }
 
 TEST(BadInput, ListingOfHundredsOfProfiles) {
@@ -763,10 +882,10 @@ TEST(BadInput, ListingOfHundredsOfProfiles) {
   std::string s200 = ProfileReaching("PRD", "hostc", "00");
   s200.replace(s200.find("Kestrel Test Company"), 20, "E");
   std::vector<HostFile> files = {
-      {kGlobalFile, Allocation("Item=Many," + kSensor) +
-                        SpreadOverLines(names, 170, [](std::string_view text) {
-                          return ListingLine("PRD", text);
-                        })},
+      {kGlobalFile,
+       Allocation("Item=Many," + kSensor) +
+           SpreadOverLines(names, 170,
+                           [](std::string_view text) { return ListingLine("PRD", text); })},
       {dir + "S010.P00", ProfileReaching("D10", "hosta", "01")},
       {dir + "S100.P00", ProfileReaching("D100", "hostb", "02")},
       {dir + "S200.P00", s200},
@@ -797,46 +916,60 @@ TEST(BadInput, ListingOfHundredsOfProfiles) {
 TEST(BadInput, MarkupAndQuotesComeBackExactly) {
   const std::string& mk = kMarkup;
   RunCases({
-      {"profile argument", {}, {"p" + mk},
+      {"profile argument",
+       {},
+       {"p" + mk},
        Error("Error 1002: Profile p" + mk + ".P00 is missing...")},
-      {"typed directory", {}, {"--mode=Corvane", "C:\\d" + mk + "\\prd"},
+      {"typed directory",
+       {},
+       {"--mode=Corvane", "C:\\d" + mk + "\\prd"},
        Error("Error 1002: Profile C:\\d" + mk + "\\prd.P00 is missing...")},
       {"directory of the path file",
-       {PathFileHolding("D:\\" + mk + std::string(87, 'p') + "\\\n")}, {"prd"},
+       {PathFileHolding("D:\\" + mk + std::string(87, 'p') + "\\\n")},
+       {"prd"},
        Error("Error 1107: Profile-Path D:\\" + mk + std::string(87, 'p') + "\\ too long...")},
-      {"destination", {PrtgProfileFile(ProfileWithValue(kDestination, "D" + mk)),
-                       LandscapeText().File()},
-       {"prd"}, Error("Error 1011: RFC-Open for D" + mk + " failed !")},
-      {"sensor name", {{kGlobalFile, Listing("A.P00#") + kAllocationN}}, {"global", "S" + mk},
+      {"destination",
+       {PrtgProfileFile(ProfileWithValue(kDestination, "D" + mk)), LandscapeText().File()},
+       {"prd"},
+       Error("Error 1011: RFC-Open for D" + mk + " failed !")},
+      {"sensor name",
+       {{kGlobalFile, Listing("A.P00#") + kAllocationN}},
+       {"global", "S" + mk},
        Error("Error 1030: Global Sensor S" + mk + " not found...")},
       // The parameters go to the console line as they are; the item goes
       // into the document.
       {"item and parameters of the allocation line",
        {{kGlobalFile, Listing("A.P00#") + Allocation("Item=I" + mk + ",P" + mk + "," + kSensor)}},
        {"global", "PRD #"},
-       Summary(Counts("I" + mk, 1),
-               std::string(kHeaderLine) + "* HH:MM:SS Item=I" + mk + ",P" + mk +
-                   " State=Executing\n",
-               "", std::string(kClosingLine))},
+       Summary(
+           Counts("I" + mk, 1),
+           std::string(kHeaderLine) + "* HH:MM:SS Item=I" + mk + ",P" + mk + " State=Executing\n",
+           "", std::string(kClosingLine))},
       {"exception name",
        {PrtgProfileFile(UsableProfile()),
         LandscapeWith(ReachableSystem().Set("GET_CPU_ALL", "exception E" + mk))},
        {"prd"},
        Error("Error 1012: Exception.: E" + mk + " - exception E" + mk + " raised by GET_CPU_ALL")},
       {"trace-file text",
-       {PrtgProfileFile(UsableProfile()), FailingLandscape({"ERROR       T" + mk})}, {"prd"},
+       {PrtgProfileFile(UsableProfile()), FailingLandscape({"ERROR       T" + mk})},
+       {"prd"},
        Error(kRfcFailure + " - T" + mk)},
       {"database system and system id the SAP system reports",
        {PrtgProfileFile(UsableProfile()),
         LandscapeWith(ReachableSystem().Set("DBSYS", "DB4" + mk).Set("SYSID", "S" + mk))},
-       {"prd"}, Measured(ResultText("PRD", "DB4" + mk, "20240115", "083000", "S" + mk + "  "))},
-      {"RFC library", {PrtgProfileFile(UsableProfile()), Landscape()},
+       {"prd"},
+       Measured(ResultText("PRD", "DB4" + mk, "20240115", "083000", "S" + mk + "  "))},
+      {"RFC library",
+       {PrtgProfileFile(UsableProfile()), Landscape()},
        {"--rfc-library=l" + mk, "prd"},
        Error("Error 1110: RFC-Library l" + mk + " is not available...")},
-      {"RFC library in a directory", {PrtgProfileFile(UsableProfile()), Landscape()},
+      {"RFC library in a directory",
+       {PrtgProfileFile(UsableProfile()), Landscape()},
        {"--rfc-library=d" + mk + "/l", "prd"},
        Error("Error 1112: RFC-Library d" + mk + "/l is no file name beside the program...")},
-      {"output mode", {}, {"--mode=M" + mk, "prd"},
+      {"output mode",
+       {},
+       {"--mode=M" + mk, "prd"},
        Error("Error 1102: Output-Mode M" + mk + " is unknown...")},
   });
 }

@@ -119,7 +119,9 @@ TEST(ConcurrentRuns, TwoDestinationsInOneWorkingDirectory) {
   constexpr int kRunsPerRound = 20;
   const int rounds = RunsWindowsProgram() ? 4 : 5;
   SharedTree tree({LandscapeText().Add(kPrd.System()).Add(kQas.System()).File(),
-                   kPrd.Profile(), kQas.Profile(), DestinationFile("PRD", kPrd.Entry()),
+                   kPrd.Profile(),
+                   kQas.Profile(),
+                   DestinationFile("PRD", kPrd.Entry()),
                    DestinationFile("QAS", kQas.Entry()),
                    {std::string(kSapRfcIniFile), kPrd.Entry()}});
   ASSERT_TRUE(tree.ok());
@@ -176,13 +178,13 @@ TEST(ConcurrentRuns, PlantedLinksAreNotFollowed) {
     const char* name;
     std::string link;
     std::string target;
-    bool posix_only;  // Wine follows a host link, as Windows would never meet one
+    bool posix_only;       // Wine follows a host link, as Windows would never meet one
     std::string expected;  // standard output
     int exit_code;
     std::string ini;  // SapRfc.ini after the run
   } kCases[] = {
-      {"link at the old draft name to a file", kOldDraftFile, kTarget, false, kPrd.Document(),
-       0, kPrd.Entry()},
+      {"link at the old draft name to a file", kOldDraftFile, kTarget, false, kPrd.Document(), 0,
+       kPrd.Entry()},
       {"link at the old draft name to nothing", kOldDraftFile, kMissingTarget, false,
        kPrd.Document(), 0, kPrd.Entry()},
       // The rename replaces the link itself.
@@ -198,11 +200,14 @@ TEST(ConcurrentRuns, PlantedLinksAreNotFollowed) {
     SCOPED_TRACE(c.name);
     if (c.posix_only && RunsWindowsProgram()) continue;
     std::map<std::string, std::string> left;
-    ProgramResult result = RunProgramInPreparedTree(
-        {LandscapeWith(kPrd.System()), kPrd.Profile(), DestinationFile("PRD", kPrd.Entry()),
-         {kTarget, kPrecious}, {std::string(kSapRfcIniFile), kOldIni}},
-        LinkAt(c.link, c.target), {"PRD"},
-        {kTarget, kMissingTarget, std::string(kSapRfcIniFile)}, &left);
+    ProgramResult result =
+        RunProgramInPreparedTree({LandscapeWith(kPrd.System()),
+                                  kPrd.Profile(),
+                                  DestinationFile("PRD", kPrd.Entry()),
+                                  {kTarget, kPrecious},
+                                  {std::string(kSapRfcIniFile), kOldIni}},
+                                 LinkAt(c.link, c.target), {"PRD"},
+                                 {kTarget, kMissingTarget, std::string(kSapRfcIniFile)}, &left);
     ExpectOutput(result, c.expected, c.exit_code);
     EXPECT_EQ(left[kTarget], kPrecious);
     EXPECT_FALSE(left.contains(kMissingTarget)) << "the missing target was created";
@@ -219,13 +224,13 @@ TEST(ConcurrentRuns, LockHeldElsewhere) {
   static const struct {
     const char* name;
     std::optional<std::chrono::milliseconds> held_for;  // nullopt: throughout
-    std::chrono::milliseconds at_least;  // the run's time
+    std::chrono::milliseconds at_least;                 // the run's time
     std::string expected;
     int exit_code;
     std::string ini;
   } kCases[] = {
-      {"released after half a second: the run waits and opens", 500ms, 500ms,
-       kPrd.Document(), 0, kPrd.Entry()},
+      {"released after half a second: the run waits and opens", 500ms, 500ms, kPrd.Document(), 0,
+       kPrd.Entry()},
       // The one slow case: the program waits its whole 10 seconds.
       {"held throughout: Error 1011 after 10 seconds", std::nullopt, 10s,
        ErrorDocument("Error 1011: RFC-Open for PRD failed !"), 2, kOldIni},
@@ -247,7 +252,9 @@ TEST(ConcurrentRuns, LockHeldElsewhere) {
     std::map<std::string, std::string> left;
     const auto started = std::chrono::steady_clock::now();
     ProgramResult result = RunProgramInPreparedTree(
-        {LandscapeWith(kPrd.System()), kPrd.Profile(), DestinationFile("PRD", kPrd.Entry()),
+        {LandscapeWith(kPrd.System()),
+         kPrd.Profile(),
+         DestinationFile("PRD", kPrd.Entry()),
          {std::string(kSapRfcIniFile), kOldIni}},
         hold, {"PRD"}, {std::string(kSapRfcIniFile), std::string(kJournalFile)}, &left);
     const auto took = std::chrono::steady_clock::now() - started;

@@ -21,15 +21,14 @@ bool TimeAt(std::string_view text, std::size_t at) {
 }
 
 /// Parses `document` and finds its Prtg element.
-::testing::AssertionResult ParsePrtg(std::string_view document,
-                                     pugi::xml_document& parsed,
+::testing::AssertionResult ParsePrtg(std::string_view document, pugi::xml_document& parsed,
                                      pugi::xml_node& prtg) {
-  pugi::xml_parse_result parse = parsed.load_buffer(
-      document.data(), document.size(), pugi::parse_default, pugi::encoding_utf8);
+  pugi::xml_parse_result parse = parsed.load_buffer(document.data(), document.size(),
+                                                    pugi::parse_default, pugi::encoding_utf8);
   if (!parse) {
-    return ::testing::AssertionFailure()
-           << "not well-formed XML (" << parse.description() << " at offset "
-           << parse.offset << "):\n" << document;
+    return ::testing::AssertionFailure() << "not well-formed XML (" << parse.description()
+                                         << " at offset " << parse.offset << "):\n"
+                                         << document;
   }
   prtg = parsed.child("Prtg");
   if (!prtg) {
@@ -44,18 +43,24 @@ std::string XmlEscaped(std::string_view text) {
   std::string escaped;
   for (char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
 }
 
 std::string ErrorDocument(std::string_view message) {
-  return "<Prtg>\n<Error>1</Error>\n<Text>" + XmlEscaped(message) +
-         "</Text>\n</Prtg>\n";
+  return "<Prtg>\n<Error>1</Error>\n<Text>" + XmlEscaped(message) + "</Text>\n</Prtg>\n";
 }
 
 std::string ErrorInsideDocument(std::string_view message) {
@@ -88,8 +93,7 @@ std::string MaskTimes(std::string_view text) {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult ParsesWithText(std::string_view document,
-                                          std::string_view message) {
+::testing::AssertionResult ParsesWithText(std::string_view document, std::string_view message) {
   pugi::xml_document parsed;
   pugi::xml_node prtg;
   ::testing::AssertionResult found = ParsePrtg(document, parsed, prtg);
@@ -119,8 +123,7 @@ void ExpectErrorInsideDocument(const ProgramResult& result, std::string_view mes
   EXPECT_TRUE(ParsesAsErrorDocument("<Prtg>\n" + std::string(inside), message));
 }
 
-void ExpectOutput(const ProgramResult& result, std::string_view expected,
-                  int exit_code) {
+void ExpectOutput(const ProgramResult& result, std::string_view expected, int exit_code) {
   EXPECT_EQ(MaskTimes(result.out), expected) << "standard error:\n" << result.err;
   EXPECT_EQ(result.exit_code, exit_code);
 }
@@ -131,13 +134,15 @@ void ExpectOutput(const ProgramResult& result, std::string_view expected,
     const auto lead = static_cast<unsigned char>(document[at]);
     // The length of the sequence and the smallest code point it may carry
     // (a longer form of a smaller one is not UTF-8).
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                                     : lead >= 0xE0 && lead <= 0xEF   ? 3
-                                     : lead >= 0xF0 && lead <= 0xF4   ? 4
-                                                                      : 0;
-    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F
-                                     : length == 3   ? lead & 0x0F
-                                                     : lead & 0x07;
+    std::size_t length = lead < 0x80                    ? 1
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    char32_t code = length == 1   ? lead
+                    : length == 2 ? lead & 0x1F
+                    : length == 3 ? lead & 0x0F
+                                  : lead & 0x07;
     bool ok = length != 0 && at + length <= document.size();
     for (std::size_t i = 1; ok && i < length; ++i) {
       const auto next = static_cast<unsigned char>(document[at + i]);
@@ -147,8 +152,8 @@ void ExpectOutput(const ProgramResult& result, std::string_view expected,
     const char32_t smallest = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
     ok = ok && code >= smallest && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
     // XML 1.0 Char: #x9 | #xA | #xD | [#x20-#xD7FF] | [#xE000-#xFFFD] | [#x10000-#x10FFFF]
-    ok = ok && (code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code != 0xFFFE &&
-                                                              code != 0xFFFF));
+    ok = ok && (code == 0x9 || code == 0xA || code == 0xD ||
+                (code >= 0x20 && code != 0xFFFE && code != 0xFFFF));
     if (!ok) {
       static constexpr char kHex[] = "0123456789ABCDEF";
       return ::testing::AssertionFailure()

@@ -15,11 +15,9 @@
 #include "tests/e2e/program_run.h"
 
 /// The program's console header with the time masked.
-inline constexpr std::string_view kHeaderLine =
-    "* HH:MM:SS SAP Kestrelon Vers 4.3 / 29.08.22\n";
+inline constexpr std::string_view kHeaderLine = "* HH:MM:SS SAP Kestrelon Vers 4.3 / 29.08.22\n";
 /// The closing line of a run with console report lines, time masked.
-inline constexpr std::string_view kClosingLine =
-    "\n* HH:MM:SS SAP Kestrelon now processed...\n";
+inline constexpr std::string_view kClosingLine = "\n* HH:MM:SS SAP Kestrelon now processed...\n";
 
 /// What a multi-system run prints before its first system: the opening of
 /// the document and a newline.
@@ -45,8 +43,7 @@ std::string MaskTimes(std::string_view text);
                                                  std::string_view message);
 
 /// Succeeds when `document` parses as XML and Prtg/Text reads `message`.
-::testing::AssertionResult ParsesWithText(std::string_view document,
-                                          std::string_view message);
+::testing::AssertionResult ParsesWithText(std::string_view document, std::string_view message);
 
 /// Expects the run to print `before` (console lines or a document opening,
 /// times masked) followed by the error document of `message`, and to end
@@ -62,8 +59,7 @@ void ExpectErrorInsideDocument(const ProgramResult& result, std::string_view mes
                                std::string_view before);
 
 /// Expects standard output to be `expected` (times masked) and the exit code.
-void ExpectOutput(const ProgramResult& result, std::string_view expected,
-                  int exit_code);
+void ExpectOutput(const ProgramResult& result, std::string_view expected, int exit_code);
 
 /// Succeeds when every character of `document` is one that XML 1.0 allows,
 /// as a strict parser (expat, libxml2, .NET) demands and pugixml does not

@@ -95,19 +95,32 @@ struct LocalService {
   const char* status;     // the stand-in's status, "%s" for the name
   const char* key;
   const char* message;
-  const char* journal;    // its failing journal event
+  const char* journal;  // its failing journal event
 };
-constexpr LocalService kInstall = {"fail_install", "RfcInstallStructure", "RfcInstallStructure %s",
-                                   "RFC_ERROR_PROGRAM", "structure %s cannot be installed",
+constexpr LocalService kInstall = {"fail_install",
+                                   "RfcInstallStructure",
+                                   "RfcInstallStructure %s",
+                                   "RFC_ERROR_PROGRAM",
+                                   "structure %s cannot be installed",
                                    "RfcInstallStructure %s -> 1\n"};
-constexpr LocalService kCreate = {"fail_itcreate", "", "ItCreate %s",
+constexpr LocalService kCreate = {"fail_itcreate",
+                                  "",
+                                  "ItCreate %s",
                                   "RFC_ERROR_MEMORY_INSUFFICIENT",
-                                  "no memory for internal table %s", "ItCreate %s -> null\n"};
-constexpr LocalService kGetLine = {"fail_itgetline", "", "ItGetLine %s", "RFC_ERROR_PROGRAM",
+                                  "no memory for internal table %s",
+                                  "ItCreate %s -> null\n"};
+constexpr LocalService kGetLine = {"fail_itgetline",
+                                   "",
+                                   "ItGetLine %s",
+                                   "RFC_ERROR_PROGRAM",
                                    "line 1 of internal table %s cannot be read",
                                    "ItGetLine %s line=1 -> null\n"};
-constexpr LocalService kDelete = {"fail_itdelete", "", "ItDelete %s", "RFC_ERROR_PROGRAM",
-                                  "internal table %s cannot be deleted", "ItDelete %s -> 1\n"};
+constexpr LocalService kDelete = {"fail_itdelete",
+                                  "",
+                                  "ItDelete %s",
+                                  "RFC_ERROR_PROGRAM",
+                                  "internal table %s cannot be deleted",
+                                  "ItDelete %s -> 1\n"};
 
 /// How the failure report shows a failing local service (its lines for the
 /// console, its text for PRTG), and its journal events on a connection whose
@@ -174,11 +187,10 @@ std::map<std::string, std::string> RunKeeping(const std::vector<HostFile>& files
                                               const std::vector<std::string>& args,
                                               ProgramResult* result) {
   std::map<std::string, std::string> left;
-  *result = RunProgramKeepingFiles(
-      files, args,
-      {std::string(kJournalFile), std::string(kTraceFile), std::string(kSapRfcIniFile),
-       kOldDraftFile},
-      &left);
+  *result = RunProgramKeepingFiles(files, args,
+                                   {std::string(kJournalFile), std::string(kTraceFile),
+                                    std::string(kSapRfcIniFile), kOldDraftFile},
+                                   &left);
   return left;
 }
 
@@ -189,11 +201,11 @@ std::map<std::string, std::string> RunKeeping(const std::vector<HostFile>& files
 // measured.
 
 enum class Ending {
-  kSystemFails,   // B is counted as failed; C is measured; summary
-  kRunEnds,       // the error document of B's failure, exit code 2
-  kReportAtB,     // the failure report during B's connection, exit code 1
-  kReportAtA,     // the failure report during A's connection, exit code 1
-  kAllMeasured,   // no fault shows
+  kSystemFails,  // B is counted as failed; C is measured; summary
+  kRunEnds,      // the error document of B's failure, exit code 2
+  kReportAtB,    // the failure report during B's connection, exit code 1
+  kReportAtA,    // the failure report during A's connection, exit code 1
+  kAllMeasured,  // no fault shows
 };
 
 struct MultiCase {
@@ -201,9 +213,9 @@ struct MultiCase {
   std::vector<std::pair<std::string, std::string>> top;       // landscape, top level
   std::vector<std::pair<std::string, std::string>> settings;  // B's system
   Ending ending;
-  std::string ending_text;  // the message (kRunEnds) or the report's lines (kReport...)
-  std::string events;       // B's journal events from its open on (A's for kReportAtA)
-  bool b_connects = true;   // false when B's open fails
+  std::string ending_text;       // the message (kRunEnds) or the report's lines (kReport...)
+  std::string events;            // B's journal events from its open on (A's for kReportAtA)
+  bool b_connects = true;        // false when B's open fails
   std::string report_text = {};  // kReport...: the text of the report's error document
 };
 
@@ -218,8 +230,8 @@ std::vector<MultiCase> MultiCases() {
         if (!on_call && message.ends_with(": ")) message += "NOT_AUTHORIZED";
         message += " - " + Replaced(outcome.remark, function);
         const std::string setting = std::string(outcome.setting) + (on_call ? " on call" : "");
-        std::string failing = std::string("RfcCall ") + function + " " +
-                              (on_call ? outcome.on_call : "-> 0") + "\n";
+        std::string failing =
+            std::string("RfcCall ") + function + " " + (on_call ? outcome.on_call : "-> 0") + "\n";
         if (!on_call) {
           failing += std::string("RfcReceive ") + function + " " + outcome.received + "\n";
         }
@@ -231,7 +243,9 @@ std::vector<MultiCase> MultiCases() {
                          before + failing + Close(2)});
       }
     }
-    cases.push_back({std::string(function) + " = missing", {}, {{function, "missing"}},
+    cases.push_back({std::string(function) + " = missing",
+                     {},
+                     {{function, "missing"}},
                      sizing ? Ending::kSystemFails : Ending::kRunEnds,
                      "Error 1014: RFC-Failure raised ! - Function module \"" +
                          std::string(function) + "\" not found",
@@ -239,8 +253,8 @@ std::vector<MultiCase> MultiCases() {
     for (bool on_call : {true, false}) {
       const std::string operation = std::string(on_call ? "RfcCall " : "RfcReceive ") + function;
       const std::string message = "connection to partner broken during " + std::string(function);
-      const std::string internal = "rfcsim: system SB, " + std::string(function) +
-                                   ": handler " + (on_call ? "on call" : "on receive");
+      const std::string internal = "rfcsim: system SB, " + std::string(function) + ": handler " +
+                                   (on_call ? "on call" : "on receive");
       cases.push_back(
           {std::string(function) + " = handler" + (on_call ? " on call" : " on receive"),
            {},
@@ -254,9 +268,16 @@ std::vector<MultiCase> MultiCases() {
            RfcErrorText(operation, "RFC_ERROR_COMMUNICATION", message, internal)});
     }
   }
-  cases.push_back({"negative TAB_SIZE", {}, {{"TAB_SIZE", "-5"}}, Ending::kSystemFails, "",
+  cases.push_back({"negative TAB_SIZE",
+                   {},
+                   {{"TAB_SIZE", "-5"}},
+                   Ending::kSystemFails,
+                   "",
                    Open(2) + kAllCalls + Close(2)});
-  cases.push_back({"database on ORACLE", {}, {{"RFCDBSYS", "ORACLE"}}, Ending::kRunEnds,
+  cases.push_back({"database on ORACLE",
+                   {},
+                   {{"RFCDBSYS", "ORACLE"}},
+                   Ending::kRunEnds,
                    "Error 1018: DataBase mismatch !",
                    Open(2) + CallsBefore("DB02_DB4_GET_INFO") + Close(2)});
   const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> refusals = {
@@ -271,17 +292,16 @@ std::vector<MultiCase> MultiCases() {
   }
   const std::string broken = "connection to partner 'hostb:sapgw02' broken";
   const std::string during_open = "rfcsim: system SB calls the error handler during the open";
-  cases.push_back({"error handler during the open",
-                   {},
-                   {{"open", "handler"}},
-                   Ending::kReportAtB,
-                   RfcErrorReport(std::string(kOpen), "RFC_ERROR_COMMUNICATION", broken,
-                                  during_open),
-                   Open(0) + "ErrorHandler operation=\"" + std::string(kOpen) + "\"\n" +
-                       ReportEnd("RFC_ERROR_COMMUNICATION"),
-                   false,
-                   RfcErrorText(std::string(kOpen), "RFC_ERROR_COMMUNICATION", broken,
-                                during_open)});
+  cases.push_back(
+      {"error handler during the open",
+       {},
+       {{"open", "handler"}},
+       Ending::kReportAtB,
+       RfcErrorReport(std::string(kOpen), "RFC_ERROR_COMMUNICATION", broken, during_open),
+       Open(0) + "ErrorHandler operation=\"" + std::string(kOpen) + "\"\n" +
+           ReportEnd("RFC_ERROR_COMMUNICATION"),
+       false,
+       RfcErrorText(std::string(kOpen), "RFC_ERROR_COMMUNICATION", broken, during_open)});
   for (const ServicePlace& place : ServicePlaces()) {
     LocalFailureReport report = LocalFailure(*place.service, place.name, place.calls_before);
     cases.push_back({std::string(place.service->setting) + " = " + place.name,
@@ -294,7 +314,10 @@ std::vector<MultiCase> MultiCases() {
                      report.text});
   }
   cases.push_back({"fail_itgetline = MISS_VIEWS, a table never read",
-                   {{"fail_itgetline", "MISS_VIEWS"}}, {}, Ending::kAllMeasured, "",
+                   {{"fail_itgetline", "MISS_VIEWS"}},
+                   {},
+                   Ending::kAllMeasured,
+                   "",
                    Open(2) + kAllCalls + Close(2)});
   return cases;
 }
@@ -347,8 +370,8 @@ std::vector<HostFile> MultiRunFiles(const MultiCase& c, bool through_file) {
   LandscapeText landscape;
   for (const auto& [key, value] : c.top) landscape.Set(key, value);
   for (const Listed* system : kListed) {
-    files.push_back({dir + system->profile,
-                     ProfileReaching(system->destination, system->host, system->sysnr)});
+    files.push_back(
+        {dir + system->profile, ProfileReaching(system->destination, system->host, system->sysnr)});
     if (through_file) files.push_back(DestinationFile(system->destination, EntryOf(*system)));
     SimSystem sim = SystemAt(system->sid, system->host, system->sysnr);
     if (system == &kB) {
@@ -361,8 +384,7 @@ std::vector<HostFile> MultiRunFiles(const MultiCase& c, bool through_file) {
 }
 
 /// The console lines ahead of the document of every multi-system run.
-const std::string kStartLines =
-    std::string(kHeaderLine) + "* HH:MM:SS Item=N State=Executing\n";
+const std::string kStartLines = std::string(kHeaderLine) + "* HH:MM:SS Item=N State=Executing\n";
 
 /// What a multi-system run of a case must print and leave.
 struct MultiRunResult {
@@ -438,14 +460,14 @@ TEST(FaultInjection, EveryFaultAtEveryCallOfTheMultiSystemRun) {
         ExpectOutput(result, expected.out, 1);
       } else {
         // The state lines stand inside the document, as text of Prtg.
-        const std::string document_end =
-            "\n<Text>" + expected.summary + "</Text>\n\n</Prtg>\n";
+        const std::string document_end = "\n<Text>" + expected.summary + "</Text>\n\n</Prtg>\n";
         ExpectOutput(result, expected.out + document_end + "\n" + std::string(kClosingLine), 0);
         // Runs through destination files have a case of their own below.
         const std::size_t document_at = kStartLines.size();
         if (!through_file && result.out.size() > document_at) {
-          std::string_view document = std::string_view(result.out).substr(
-              document_at, expected.out.size() - document_at + document_end.size());
+          std::string_view document =
+              std::string_view(result.out)
+                  .substr(document_at, expected.out.size() - document_at + document_end.size());
           EXPECT_TRUE(ParsesWithText(document, expected.summary));
           EXPECT_TRUE(HasOnlyXmlCharacters(document));
         }
@@ -472,8 +494,8 @@ TEST(FaultInjection, WithoutConsoleLinesTheMultiSystemRunPrintsOneDocument) {
     switch (c.ending) {
       case Ending::kSystemFails:
       case Ending::kAllMeasured:
-        ExpectOutput(result,
-                     opening + "\n<Text>" + with_console.summary + "</Text>\n\n</Prtg>\n\n", 0);
+        ExpectOutput(result, opening + "\n<Text>" + with_console.summary + "</Text>\n\n</Prtg>\n\n",
+                     0);
         break;
       case Ending::kRunEnds:
         ExpectOutput(result, opening + ErrorInsideDocument(c.ending_text), 2);
@@ -493,12 +515,11 @@ TEST(FaultInjection, SummaryStaysWellFormedWithDestinationFiles) {
   // file, without console lines: the summary document must parse.
   const std::string dir(kProgramFilesDir);
   const std::string summary = "(***) N: NoSystems=1, Processed=1, Failed=0";
-  ProgramResult result = RunProgram(
-      {{dir + "Quadrant.Prf", ItemLine("A.P00#") + "\n"},
-       {dir + "A.P00", ProfileReaching("DSA", "hosta", "01")},
-       DestinationFile("DSA", Entry("DSA", "hosta", "01")),
-       LandscapeWith(SystemAt("SA", "hosta", "01"))},
-      {"x", "ITEM=N"});
+  ProgramResult result = RunProgram({{dir + "Quadrant.Prf", ItemLine("A.P00#") + "\n"},
+                                     {dir + "A.P00", ProfileReaching("DSA", "hosta", "01")},
+                                     DestinationFile("DSA", Entry("DSA", "hosta", "01")),
+                                     LandscapeWith(SystemAt("SA", "hosta", "01"))},
+                                    {"x", "ITEM=N"});
   ExpectOrderlyEnd(result);
   const std::string document =
       std::string(kXmlOpening) + "\n<Text>" + summary + "</Text>\n\n</Prtg>\n";
@@ -522,30 +543,49 @@ struct SingleCase {
 std::vector<SingleCase> SingleCases() {
   std::vector<SingleCase> cases = {
       {"measured", {}, {}, 0, "", Open(1) + kAllCalls + Close(1)},
-      {"GET_CPU_ALL = failure 1", {}, {{"GET_CPU_ALL", "failure 1"}}, 2,
+      {"GET_CPU_ALL = failure 1",
+       {},
+       {{"GET_CPU_ALL", "failure 1"}},
+       2,
        "Error 1014: RFC-Failure raised ! - connection to partner broken during GET_CPU_ALL",
        Open(1) + "RfcCall GET_CPU_ALL -> 0\nRfcReceive GET_CPU_ALL -> 1\n" + Close(1)},
-      {"database on ORACLE", {}, {{"RFCDBSYS", "ORACLE"}}, 2, "Error 1018: DataBase mismatch !",
+      {"database on ORACLE",
+       {},
+       {{"RFCDBSYS", "ORACLE"}},
+       2,
+       "Error 1018: DataBase mismatch !",
        Open(1) + CallsBefore("DB02_DB4_GET_INFO") + Close(1)},
       // The stand-in saw no failure and wrote no trace: the remark comes from
       // the older trace file.
-      {"negative CST_SIZE", {}, {{"CST_SIZE", "-1"}}, 2,
+      {"negative CST_SIZE",
+       {},
+       {{"CST_SIZE", "-1"}},
+       2,
        "Error 1120: Invalid CST_SIZE figure received... - from an older run",
        Open(1) + kAllCalls + Close(1)},
-      {"wrong user", {}, {{"user", "OTHER"}}, 2, "Error 1011: RFC-Open for PRD failed !", Open(0),
+      {"wrong user",
+       {},
+       {{"user", "OTHER"}},
+       2,
+       "Error 1011: RFC-Open for PRD failed !",
+       Open(0),
        false},
   };
   for (const char* function : {"RFC_SYSTEM_INFO", "DB02_DB4_GET_INFO"}) {
-    cases.push_back({std::string(function) + " = missing", {}, {{function, "missing"}}, 2,
-                     "Error 1014: RFC-Failure raised ! - Function module \"" +
-                         std::string(function) + "\" not found",
-                     Open(1) + CallsBefore(function) + "RfcCall " + function + " -> 1\n" +
-                         Close(1)});
+    cases.push_back(
+        {std::string(function) + " = missing",
+         {},
+         {{function, "missing"}},
+         2,
+         "Error 1014: RFC-Failure raised ! - Function module \"" + std::string(function) +
+             "\" not found",
+         Open(1) + CallsBefore(function) + "RfcCall " + function + " -> 1\n" + Close(1)});
   }
   // The error handler at the calls that the other suites leave out.
-  const std::vector<std::pair<const char*, bool>> handler_calls = {
-      {"GET_CPU_ALL", false}, {"RFC_SYSTEM_INFO", true}, {"RFC_SYSTEM_INFO", false},
-      {"DB02_DB4_GET_INFO", true}};
+  const std::vector<std::pair<const char*, bool>> handler_calls = {{"GET_CPU_ALL", false},
+                                                                   {"RFC_SYSTEM_INFO", true},
+                                                                   {"RFC_SYSTEM_INFO", false},
+                                                                   {"DB02_DB4_GET_INFO", true}};
   for (const auto& [function, on_call] : handler_calls) {
     const std::string operation = std::string(on_call ? "RfcCall " : "RfcReceive ") + function;
     cases.push_back(
@@ -565,13 +605,21 @@ std::vector<SingleCase> SingleCases() {
   // The tables whose creation or deletion the other suites leave out.
   for (const char* table : {"ADDTL_TABLES", "ADDTL_VIEWS", "MISS_INDEX", "MISS_TABLES"}) {
     LocalFailureReport report = LocalFailure(kCreate, table, CallsBefore("DB02_DB4_GET_INFO"));
-    cases.push_back({std::string("fail_itcreate = ") + table, {{"fail_itcreate", table}}, {}, 1,
-                     report.text, Open(1) + report.events});
+    cases.push_back({std::string("fail_itcreate = ") + table,
+                     {{"fail_itcreate", table}},
+                     {},
+                     1,
+                     report.text,
+                     Open(1) + report.events});
   }
   for (const char* table : {"ADDTL_INDEX", "ADDTL_VIEWS", "MISS_INDEX", "MISS_TABLES"}) {
     LocalFailureReport report = LocalFailure(kDelete, table, kAllCalls);
-    cases.push_back({std::string("fail_itdelete = ") + table, {{"fail_itdelete", table}}, {}, 1,
-                     report.text, Open(1) + report.events});
+    cases.push_back({std::string("fail_itdelete = ") + table,
+                     {{"fail_itdelete", table}},
+                     {},
+                     1,
+                     report.text,
+                     Open(1) + report.events});
   }
   return cases;
 }
@@ -629,17 +677,20 @@ TEST(FaultInjection, LeftoversAtTheOldDraftName) {
     HostFile leftover;
     std::optional<std::string> after;  // the file at the old name after the run
   } kCases[] = {
-      {"a file is left as it is", {kOldDraftFile, "DEST=PRD\nASHOST=stale"},
+      {"a file is left as it is",
+       {kOldDraftFile, "DEST=PRD\nASHOST=stale"},
        "DEST=PRD\nASHOST=stale"},
       {"a directory does not stop the copy", {kOldDraftFile + "/inside", "x"}, std::nullopt},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ProgramResult result;
-    std::map<std::string, std::string> left = RunKeeping(
-        {PrtgProfile(UsableProfile()), LandscapeWith(ReachableSystem()),
-         {std::string(kSapRfcIniFile), kOldIni}, DestinationFile("PRD", entry), c.leftover},
-        {"PRD"}, &result);
+    std::map<std::string, std::string> left = RunKeeping({PrtgProfile(UsableProfile()),
+                                                          LandscapeWith(ReachableSystem()),
+                                                          {std::string(kSapRfcIniFile), kOldIni},
+                                                          DestinationFile("PRD", entry),
+                                                          c.leftover},
+                                                         {"PRD"}, &result);
     ExpectOrderlyEnd(result);
     ExpectOutput(result, DefaultDocument(), 0);
     EXPECT_EQ(ConnectionEvents(left[std::string(kJournalFile)]),

@@ -45,23 +45,41 @@ TEST(GoldenOutput, MeasurementDocumentOfEachMode) {
   const HostFile work = WorkProfile(UsableProfile());
   ExpectGolden({
       {"EXEXML", {prtg, ExampleLandscape()}, {"PRD"}, 0, std::string(kExampleXml)},
-      {"Vantrel", {work, ExampleLandscape()}, {"--mode=Vantrel", "PRD"}, 0,
+      {"Vantrel",
+       {work, ExampleLandscape()},
+       {"--mode=Vantrel", "PRD"},
+       0,
        std::string(kExampleXml)},
-      {"Mirabel", {work, ExampleLandscape()}, {"--mode=Mirabel", "PRD"}, 0,
+      {"Mirabel",
+       {work, ExampleLandscape()},
+       {"--mode=Mirabel", "PRD"},
+       0,
        std::string(kExampleXml)},
-      {"EXEXML with console report lines", {prtg, ExampleLandscape()}, {"PRD", "#"}, 0,
+      {"EXEXML with console report lines",
+       {prtg, ExampleLandscape()},
+       {"PRD", "#"},
+       0,
        std::string("* HH:MM:SS SAP Kestrelon Vers 4.3 / 29.08.22\n"
                    "* HH:MM:SS PRD.P00, sapprd, PRD, 00, 100 State=Processing\n"
                    "* HH:MM:SS Kestrelon - (No Parameters) State=Executing\n") +
            std::string(kExampleXml) +
            "\n"
            "* HH:MM:SS SAP Kestrelon now processed...\n"},
-      {"Tessaryn", {work, ExampleLandscape()}, {"--mode=Tessaryn", "PRD"}, 0,
+      {"Tessaryn",
+       {work, ExampleLandscape()},
+       {"--mode=Tessaryn", "PRD"},
+       0,
        std::string(kExampleTessaryn)},
-      {"Corvane", {work, ExampleLandscape()}, {"--mode=Corvane", "PRD"}, 0,
+      {"Corvane",
+       {work, ExampleLandscape()},
+       {"--mode=Corvane", "PRD"},
+       0,
        std::string(kExampleCorvane)},
-      {"Corvane CH=4: the bare value", {work, ExampleLandscape()},
-       {"--mode=Corvane", "PRD", "CH=4"}, 0, "1238\n"},
+      {"Corvane CH=4: the bare value",
+       {work, ExampleLandscape()},
+       {"--mode=Corvane", "PRD", "CH=4"},
+       0,
+       "1238\n"},
   });
 }
 
@@ -75,12 +93,16 @@ constexpr const char* kMissingProfile =
 TEST(GoldenOutput, ErrorDocument) {
   ExpectGolden({
       {"EXEXML", {}, {"PRD"}, 2, kMissingProfile},
-      {"Corvane with CH=: the same XML form", {}, {"--mode=Corvane", "PRD", "CH=1"}, 2,
+      {"Corvane with CH=: the same XML form",
+       {},
+       {"--mode=Corvane", "PRD", "CH=1"},
+       2,
        kMissingProfile},
       {"markup in the message is escaped",
        {PrtgProfile(UsableProfile()),
         LandscapeWith(ReachableSystem().Set("GET_CPU_ALL", "exception NO<DATA&MORE>"))},
-       {"PRD"}, 2,
+       {"PRD"},
+       2,
        "<Prtg>\n"
        "<Error>1</Error>\n"
        "<Text>Error 1012: Exception.: NO&lt;DATA&amp;MORE&gt; - exception "
@@ -89,7 +111,8 @@ TEST(GoldenOutput, ErrorDocument) {
       {"inside the document a multi-system run has opened",
        {{std::string(kProgramFilesDir) + "Quadrant.Prf", ItemLine("A.P00#") + "\n"},
         {std::string(kProgramFilesDir) + "A.P00", UsableProfile()}},
-       {"--rfc-library=nosuch.so", "x", "ITEM=N"}, 2,
+       {"--rfc-library=nosuch.so", "x", "ITEM=N"},
+       2,
        "\n"
        "<Prtg>\n"
        "\n"
@@ -113,8 +136,10 @@ TEST(GoldenOutput, MultiSystemSummary) {
           .Add(SystemAt("SW", "hostw", "09").Set("password", "other"))
           .File()};
   ExpectGolden({
-      {"EXEXML, every profile missing", {{item_file, ItemLine("A.P00#B.P00#C.P00#") + "\n"}},
-       {"x", "ITEM=Plant:North"}, 0,
+      {"EXEXML, every profile missing",
+       {{item_file, ItemLine("A.P00#B.P00#C.P00#") + "\n"}},
+       {"x", "ITEM=Plant:North"},
+       0,
        "\n"
        "<Prtg>\n"
        "\n"
@@ -123,7 +148,10 @@ TEST(GoldenOutput, MultiSystemSummary) {
        "\n"
        "</Prtg>\n"
        "\n"},
-      {"Vantrel, markup in the item", {one_missing}, {"--mode=Vantrel", "x", "ITEM=A&B<C>"}, 0,
+      {"Vantrel, markup in the item",
+       {one_missing},
+       {"--mode=Vantrel", "x", "ITEM=A&B<C>"},
+       0,
        "\n"
        "<Prtg>\n"
        "\n"
@@ -132,19 +160,31 @@ TEST(GoldenOutput, MultiSystemSummary) {
        "\n"
        "</Prtg>\n"
        "\n"},
-      {"Tessaryn", {one_missing}, {"--mode=Tessaryn", "x", "ITEM=Z"}, 0,
+      {"Tessaryn",
+       {one_missing},
+       {"--mode=Tessaryn", "x", "ITEM=Z"},
+       0,
        "\n"
        "\n"
        "# (***) Z: NoSystems=1, Processed=0, Failed=0\n"
        "\n"},
-      {"Corvane", {one_missing}, {"--mode=Corvane", "x", "ITEM=Z"}, 0,
+      {"Corvane",
+       {one_missing},
+       {"--mode=Corvane", "x", "ITEM=Z"},
+       0,
        "\n"
        "\n"
        "# (***) Z: NoSystems=1, Processed=0, Failed=0\n"
        "\n"},
-      {"Corvane with CH=: the message is discarded", {one_missing},
-       {"--mode=Corvane", "x", "ITEM=Z,CH=1"}, 0, "\n\n\n"},
-      {"EXEXML with console report lines", mixed, {"x", "ITEM=North,$"}, 0,
+      {"Corvane with CH=: the message is discarded",
+       {one_missing},
+       {"--mode=Corvane", "x", "ITEM=Z,CH=1"},
+       0,
+       "\n\n\n"},
+      {"EXEXML with console report lines",
+       mixed,
+       {"x", "ITEM=North,$"},
+       0,
        "* HH:MM:SS SAP Kestrelon Vers 4.3 / 29.08.22\n"
        "* HH:MM:SS ITEM=North,$ State=Executing\n"
        "\n"
@@ -165,7 +205,8 @@ TEST(GoldenOutput, MultiSystemSummary) {
        {{work_item_file, ItemLine("H.P00#") + "\n"},
         {std::string(kWorkDir) + "H.P00", ProfileReaching("DSH", "hosth", "08")},
         LandscapeWith(SystemAt("SH", "hosth", "08"))},
-       {"--mode=Tessaryn", "x", "ITEM=North @"}, 0,
+       {"--mode=Tessaryn", "x", "ITEM=North @"},
+       0,
        "* HH:MM:SS SAP Kestrelon Vers 4.3 / 29.08.22\n"
        "* HH:MM:SS ITEM=North State=Executing\n"
        "\n"
@@ -183,18 +224,22 @@ TEST(GoldenOutput, LibraryFailureReport) {
   // The stand-in calls the program's error handler during the open, or on
   // the receive of DB02_DB4_GET_INFO.
   const HostFile during_open = LandscapeWith(ReachableSystem().Set("open", "handler"));
-  const HostFile on_receive =
-      LandscapeWith(ReachableSystem().Set("DB02_DB4_GET_INFO", "handler"));
+  const HostFile on_receive = LandscapeWith(ReachableSystem().Set("DB02_DB4_GET_INFO", "handler"));
   ExpectGolden({
-      {"EXEXML: one error document", {PrtgProfile(UsableProfile()), during_open}, {"PRD"}, 1,
+      {"EXEXML: one error document",
+       {PrtgProfile(UsableProfile()), during_open},
+       {"PRD"},
+       1,
        "<Prtg>\n"
        "<Error>1</Error>\n"
        "<Text>RFC error - operation/code: RfcOpen - key: RFC_ERROR_COMMUNICATION - status: "
        "RfcOpen - message: connection to partner 'sapprd:sapgw00' broken - internal status: "
        "rfcsim: system PRD calls the error handler during the open</Text>\n"
        "</Prtg>\n"},
-      {"Tessaryn: the report lines", {WorkProfile(UsableProfile()), during_open},
-       {"--mode=Tessaryn", "PRD"}, 1,
+      {"Tessaryn: the report lines",
+       {WorkProfile(UsableProfile()), during_open},
+       {"--mode=Tessaryn", "PRD"},
+       1,
        "RFC error\n"
        "operation/code  : RfcOpen\n"
        "key             : RFC_ERROR_COMMUNICATION\n"
@@ -205,7 +250,9 @@ TEST(GoldenOutput, LibraryFailureReport) {
        "* Programm aborted...\n"
        "* Error at EoXput-File...\n"},
       {"EXEXML with console report lines: the report lines",
-       {PrtgProfile(UsableProfile()), on_receive}, {"PRD", "#"}, 1,
+       {PrtgProfile(UsableProfile()), on_receive},
+       {"PRD", "#"},
+       1,
        "* HH:MM:SS SAP Kestrelon Vers 4.3 / 29.08.22\n"
        "* HH:MM:SS PRD.P00, sapprd, PRD, 00, 100 State=Processing\n"
        "* HH:MM:SS Kestrelon - (No Parameters) State=Executing\n"

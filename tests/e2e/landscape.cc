@@ -164,16 +164,15 @@ std::string RfcErrorReport(std::string_view operation, std::string_view key,
   return RfcErrorReport(operation, key, operation, message, internal_status);
 }
 
-std::string RfcErrorText(std::string_view operation, std::string_view key,
-                         std::string_view status, std::string_view message,
-                         std::string_view internal_status) {
-  return "RFC error - operation/code: " + std::string(operation) + " - key: " +
-         std::string(key) + " - status: " + std::string(status) + " - message: " +
-         std::string(message) + " - internal status: " + std::string(internal_status);
+std::string RfcErrorText(std::string_view operation, std::string_view key, std::string_view status,
+                         std::string_view message, std::string_view internal_status) {
+  return "RFC error - operation/code: " + std::string(operation) + " - key: " + std::string(key) +
+         " - status: " + std::string(status) + " - message: " + std::string(message) +
+         " - internal status: " + std::string(internal_status);
 }
 
-std::string RfcErrorText(std::string_view operation, std::string_view key,
-                         std::string_view message, std::string_view internal_status) {
+std::string RfcErrorText(std::string_view operation, std::string_view key, std::string_view message,
+                         std::string_view internal_status) {
   return RfcErrorText(operation, key, operation, message, internal_status);
 }
 
@@ -229,8 +228,7 @@ std::string ConnectionEvents(std::string_view journal) {
     std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? "" : rest.substr(end + 1);
     std::size_t result_at = line.rfind(" -> ");
-    std::string_view result =
-        result_at == std::string_view::npos ? "" : line.substr(result_at);
+    std::string_view result = result_at == std::string_view::npos ? "" : line.substr(result_at);
     if (line.starts_with("RfcOpen ") || line.starts_with("RfcOpenEx ")) {
       events += std::string(line.substr(0, line.find(' '))) + std::string(result) + "\n";
     } else if (line.starts_with("RfcCall ") || line.starts_with("RfcReceive ")) {

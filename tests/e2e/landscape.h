@@ -135,13 +135,12 @@ std::string RfcErrorReport(std::string_view operation, std::string_view key,
 /// text of its error document (exit code 1), the same facts on one line:
 /// "RFC error - operation/code: OP - key: K - status: S - message: M -
 /// internal status: I".
-std::string RfcErrorText(std::string_view operation, std::string_view key,
-                         std::string_view status, std::string_view message,
-                         std::string_view internal_status);
+std::string RfcErrorText(std::string_view operation, std::string_view key, std::string_view status,
+                         std::string_view message, std::string_view internal_status);
 
 /// The same for an error whose status is the operation text itself.
-std::string RfcErrorText(std::string_view operation, std::string_view key,
-                         std::string_view message, std::string_view internal_status);
+std::string RfcErrorText(std::string_view operation, std::string_view key, std::string_view message,
+                         std::string_view internal_status);
 
 /// The result text "(DEST) Kestrelon: Info=...,Date=...,Time=...,Sid=..."
 /// from the values as the document shows them.

@@ -65,85 +65,123 @@ TEST(MultiSystemRun, SummaryCountsEveryListedName) {
        {{kGlobalFile, Listing("PRD", "A.P00#B.P00#") +
                           Allocation("PRD", kSensor + ",Item=North:Plant") +
                           Listing("PRD", "C.P00#")}},
-       {"global", "PRD"}, "(***) North Plant: NoSystems=3, Processed=0, Failed=0", ""},
+       {"global", "PRD"},
+       "(***) North Plant: NoSystems=3, Processed=0, Failed=0",
+       ""},
       {"a name runs on into the next line",
        {{kGlobalFile, Listing("PRD", "A.P0") + Listing("PRD", "0#B.P00#") +
                           Allocation("PRD", kSensor + ",Item=N")}},
-       {"global", "PRD"}, "(***) N: NoSystems=2, Processed=0, Failed=0", ""},
+       {"global", "PRD"},
+       "(***) N: NoSystems=2, Processed=0, Failed=0",
+       ""},
       {"last name without its #",
-       {{kGlobalFile,
-         Listing("PRD", "A.P00#B.P00") + Allocation("PRD", kSensor + ",Item=N")}},
-       {"global", "PRD"}, "(***) N: NoSystems=2, Processed=0, Failed=0", ""},
+       {{kGlobalFile, Listing("PRD", "A.P00#B.P00") + Allocation("PRD", kSensor + ",Item=N")}},
+       {"global", "PRD"},
+       "(***) N: NoSystems=2, Processed=0, Failed=0",
+       ""},
       {"lines and sensor name in lower case match",
-       {{kGlobalFile, "# gsng: prd         A.P00#\n# gsnx: prd        " + kSensor +
-                          ",Item=N\n"}},
-       {"global", "prd"}, "(***) N: NoSystems=1, Processed=0, Failed=0", ""},
+       {{kGlobalFile, "# gsng: prd         A.P00#\n# gsnx: prd        " + kSensor + ",Item=N\n"}},
+       {"global", "prd"},
+       "(***) N: NoSystems=1, Processed=0, Failed=0",
+       ""},
       {"lines of other sensors are left out",
-       {{kGlobalFile, Listing("QAS", "Q1.P00#Q2.P00#") +
-                          Allocation("QAS", "no allocation item") +
+       {{kGlobalFile, Listing("QAS", "Q1.P00#Q2.P00#") + Allocation("QAS", "no allocation item") +
                           Listing("PRD", "A.P00#") + Allocation("PRDX", "Item=X") +
                           Allocation("PRD", kSensor + ",Item=N")}},
-       {"global", "PRD"}, "(***) N: NoSystems=1, Processed=0, Failed=0", ""},
+       {"global", "PRD"},
+       "(***) N: NoSystems=1, Processed=0, Failed=0",
+       ""},
       {"sensor name of 12 characters compared on 10",
-       {{kGlobalFile, Listing("PRODUCTION", "A.P00#") +
-                          Allocation("PRODUCTION", kSensor + ",Item=N")}},
-       {"global", "PRODUCTION12"}, "(***) N: NoSystems=1, Processed=0, Failed=0", ""},
-      {"item ends at a blank",
        {{kGlobalFile,
-         Listing("PRD", "A.P00#") + Allocation("PRD", "Item=Big Plant," + kSensor)}},
-       {"global", "PRD"}, "(***) Big: NoSystems=1, Processed=0, Failed=0", ""},
+         Listing("PRODUCTION", "A.P00#") + Allocation("PRODUCTION", kSensor + ",Item=N")}},
+       {"global", "PRODUCTION12"},
+       "(***) N: NoSystems=1, Processed=0, Failed=0",
+       ""},
+      {"item ends at a blank",
+       {{kGlobalFile, Listing("PRD", "A.P00#") + Allocation("PRD", "Item=Big Plant," + kSensor)}},
+       {"global", "PRD"},
+       "(***) Big: NoSystems=1, Processed=0, Failed=0",
+       ""},
       {"last allocation line supplies the item",
-       {{kGlobalFile, Allocation("PRD", "Item=One," + kSensor) +
-                          Listing("PRD", "A.P00#") +
+       {{kGlobalFile, Allocation("PRD", "Item=One," + kSensor) + Listing("PRD", "A.P00#") +
                           Allocation("PRD", "Item=Two," + kSensor)}},
-       {"global", "PRD"}, "(***) Two: NoSystems=1, Processed=0, Failed=0", ""},
+       {"global", "PRD"},
+       "(***) Two: NoSystems=1, Processed=0, Failed=0",
+       ""},
       {"allocation parameters of 127 characters",
        {{kGlobalFile, Listing("PRD", "A.P00#") +
                           Allocation("PRD", kSensor + ",Item=N," + std::string(97, 'p'))}},
-       {"global", "PRD"}, "(***) N: NoSystems=1, Processed=0, Failed=0", ""},
+       {"global", "PRD"},
+       "(***) N: NoSystems=1, Processed=0, Failed=0",
+       ""},
       {"listing of 2047 characters",
-       {{kGlobalFile, Allocation("PRD", kSensor + ",Item=N") +
-                          SpreadOverLines(listing_2047, 170, [](std::string_view text) {
-                            return ListingLine("PRD", text);
-                          })}},
-       {"global", "PRD"}, CountsMessage("N", names_2047, 0, 0), ""},
+       {{kGlobalFile,
+         Allocation("PRD", kSensor + ",Item=N") +
+             SpreadOverLines(listing_2047, 170,
+                             [](std::string_view text) { return ListingLine("PRD", text); })}},
+       {"global", "PRD"},
+       CountsMessage("N", names_2047, 0, 0),
+       ""},
       {"item file: only \"# Gsng: \" lines",
        {{kItemFile, Item("A.P00#") + "# GSNG: PRD         B.P00#\n" +
                         "# gsng: unread cols C.P00#\n" + Item("D.P00#")}},
-       {"x", "ITEM=Plant:North,more"}, "(***) Plant North: NoSystems=2, Processed=0, Failed=0", ""},
+       {"x", "ITEM=Plant:North,more"},
+       "(***) Plant North: NoSystems=2, Processed=0, Failed=0",
+       ""},
       {"item cut at 90 characters",
-       {{kItemFile, Item("A.P00#")}}, {"x", "ITEM=" + std::string(100, 'i')},
-       "(***) " + std::string(90, 'i') + ": NoSystems=1, Processed=0, Failed=0", ""},
+       {{kItemFile, Item("A.P00#")}},
+       {"x", "ITEM=" + std::string(100, 'i')},
+       "(***) " + std::string(90, 'i') + ": NoSystems=1, Processed=0, Failed=0",
+       ""},
       {"markup characters in the item",
-       {{kItemFile, Item("A.P00#")}}, {"x", "ITEM=A&B<C>"}, "(***) A&B<C>: NoSystems=1, Processed=0, Failed=0", ""},
+       {{kItemFile, Item("A.P00#")}},
+       {"x", "ITEM=A&B<C>"},
+       "(***) A&B<C>: NoSystems=1, Processed=0, Failed=0",
+       ""},
       {"listed profiles are opened in the listing's directory",
        {{kItemFile, Item("A.P00#")}, {std::string(kWorkDir) + "A.P00", UsableProfile()}},
-       {"x", "ITEM=Z"}, "(***) Z: NoSystems=1, Processed=0, Failed=0", ""},
+       {"x", "ITEM=Z"},
+       "(***) Z: NoSystems=1, Processed=0, Failed=0",
+       ""},
       {"Vantrel: item file in the working directory",
-       {{kWorkItemFile, Item("A.P00#B.P00#")}}, {"--mode=Vantrel", "x", "ITEM=Z"},
-       "(***) Z: NoSystems=2, Processed=0, Failed=0", ""},
+       {{kWorkItemFile, Item("A.P00#B.P00#")}},
+       {"--mode=Vantrel", "x", "ITEM=Z"},
+       "(***) Z: NoSystems=2, Processed=0, Failed=0",
+       ""},
       {"Tessaryn: item file in the working directory",
-       {{kWorkItemFile, Item("A.P00#")}}, {"--mode=Tessaryn", "x", "ITEM=Z"},
-       "", kLinesSummaryZ},
+       {{kWorkItemFile, Item("A.P00#")}},
+       {"--mode=Tessaryn", "x", "ITEM=Z"},
+       "",
+       kLinesSummaryZ},
       {"Tessaryn: the channel selector changes nothing",
-       {{kWorkItemFile, Item("A.P00#")}}, {"--mode=Tessaryn", "x", "ITEM=Z,CH=1"},
-       "", kLinesSummaryZ},
+       {{kWorkItemFile, Item("A.P00#")}},
+       {"--mode=Tessaryn", "x", "ITEM=Z,CH=1"},
+       "",
+       kLinesSummaryZ},
       {"Corvane: selector before \",Sensor=\" discards the message",
        {{"D/x/SAP Quadrant.Gbl",
          Listing("PRD", "A.P00#") + Allocation("PRD", ",CH=2," + kSensor + ",Item=Z,SYSLOG")}},
-       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD"}, "", kSelectedSummary},
+       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD"},
+       "",
+       kSelectedSummary},
       {"Corvane: selector in lower case counts",
        {{"D/x/SAP Quadrant.Gbl",
          Listing("PRD", "A.P00#") + Allocation("PRD", "ch=1,Item=Z," + kSensor)}},
-       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD"}, "", kSelectedSummary},
+       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD"},
+       "",
+       kSelectedSummary},
       {"Corvane: selector after \",Sensor=\" no longer counts",
        {{"D/x/SAP Quadrant.Gbl",
          Listing("PRD", "A.P00#") + Allocation("PRD", "Item=Z," + kSensor + ",CH=2")}},
-       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD"}, "", kLinesSummaryZ},
+       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD"},
+       "",
+       kLinesSummaryZ},
       {"Corvane: command-line selector replaced by the allocation's parameters",
        {{"D/x/SAP Quadrant.Gbl",
          Listing("PRD", "A.P00#") + Allocation("PRD", "Item=Z," + kSensor)}},
-       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD CH=1"}, "", kLinesSummaryZ},
+       {"--mode=Corvane", "D:\\x\\GLOBAL", "PRD CH=1"},
+       "",
+       kLinesSummaryZ},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -178,28 +216,34 @@ TEST(MultiSystemRun, ConsoleReportLinesFrameTheSummary) {
     std::string expected;
   } kCases[] = {
       {"\"@\": cut at \" @\", colons made blanks, files in the working directory",
-       {{kWorkItemFile, Item("A.P00#")}}, {"x", "ITEM=Plant:North @ by hand"},
+       {{kWorkItemFile, Item("A.P00#")}},
+       {"x", "ITEM=Plant:North @ by hand"},
        ConsoleRun("ITEM=Plant North", "Plant North")},
       {"\"@\" without a blank before it is not a cut",
-       {{kWorkItemFile, Item("A.P00#")}}, {"x", "ITEM=Z,@x"},
+       {{kWorkItemFile, Item("A.P00#")}},
+       {"x", "ITEM=Z,@x"},
        ConsoleRun("ITEM=Z,@x", "Z")},
-      {"\"$\"", {{kItemFile, Item("A.P00#")}}, {"x", "ITEM=Z,$"},
-       ConsoleRun("ITEM=Z,$", "Z")},
-      {"\"%\" in argument 2, item in argument 3", {{kItemFile, Item("A.P00#")}},
-       {"x", "%", "ITEM=Z"}, ConsoleRun("% ITEM=Z", "Z")},
+      {"\"$\"", {{kItemFile, Item("A.P00#")}}, {"x", "ITEM=Z,$"}, ConsoleRun("ITEM=Z,$", "Z")},
+      {"\"%\" in argument 2, item in argument 3",
+       {{kItemFile, Item("A.P00#")}},
+       {"x", "%", "ITEM=Z"},
+       ConsoleRun("% ITEM=Z", "Z")},
       {"\"#\" in a global run shows the allocation's parameters",
-       {{kGlobalFile, Listing("PRD", "A.P00#") +
-                          Allocation("PRD", "Item=North:A,CH=2," + kSensor + ",SYSLOG")}},
-       {"global", "PRD #"}, ConsoleRun("Item=North A,CH=2", "North A")},
-      {"executing line cut at 123 characters", {{kItemFile, Item("A.P00#")}},
+       {{kGlobalFile,
+         Listing("PRD", "A.P00#") + Allocation("PRD", "Item=North:A,CH=2," + kSensor + ",SYSLOG")}},
+       {"global", "PRD #"},
+       ConsoleRun("Item=North A,CH=2", "North A")},
+      {"executing line cut at 123 characters",
+       {{kItemFile, Item("A.P00#")}},
        {"x", long_parameters},
-       std::string(kHeaderLine) +
-           ExecutingLine(long_parameters).substr(0, 123) + "\n" +
+       std::string(kHeaderLine) + ExecutingLine(long_parameters).substr(0, 123) + "\n" +
            std::string(kXmlOpening) + XmlSummary(CountsMessage("Z", 1, 0, 0)) +
            std::string(kClosingLine)},
-      {"Tessaryn", {{kWorkItemFile, Item("A.P00#")}}, {"--mode=Tessaryn", "x", "ITEM=Z @"},
-       std::string(kHeaderLine) + ExecutingLine("ITEM=Z") +
-           kLinesSummaryZ + std::string(kClosingLine)},
+      {"Tessaryn",
+       {{kWorkItemFile, Item("A.P00#")}},
+       {"--mode=Tessaryn", "x", "ITEM=Z @"},
+       std::string(kHeaderLine) + ExecutingLine("ITEM=Z") + kLinesSummaryZ +
+           std::string(kClosingLine)},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -224,20 +268,24 @@ TEST(MultiSystemRun, FirstProfileThatOpensMeetsTheMissingRfcLibrary) {
   } kCases[] = {
       {"usable profile after a missing one",
        {{kGlobalFile, kListing}, {kProfileB, UsableProfile()}},
-       {kNoLibraryOption, "global", "PRD"}, std::string(kXmlOpening), true},
+       {kNoLibraryOption, "global", "PRD"},
+       std::string(kXmlOpening),
+       true},
       {"unusable profile does not end the run",
-       {{kGlobalFile, kListing}, {kProfileB, ""}}, {kNoLibraryOption, "global", "PRD"},
-       std::string(kXmlOpening), true},
+       {{kGlobalFile, kListing}, {kProfileB, ""}},
+       {kNoLibraryOption, "global", "PRD"},
+       std::string(kXmlOpening),
+       true},
       {"Corvane: no document is open, the whole error document follows",
        {{"D/x/SAP Quadrant.Gbl", kListing}, {"D/x/B.P00", UsableProfile()}},
        {"--mode=Corvane", kNoLibraryOption, "D:\\x\\global", "PRD"},
-       std::string(kLinesOpening), false},
+       std::string(kLinesOpening),
+       false},
       {"console lines first",
-       {{kWorkItemFile, Item("A.P00#B.P00#")},
-        {std::string(kWorkDir) + "B.P00", UsableProfile()}},
+       {{kWorkItemFile, Item("A.P00#B.P00#")}, {std::string(kWorkDir) + "B.P00", UsableProfile()}},
        {kNoLibraryOption, "x", "ITEM=Z @"},
-       std::string(kHeaderLine) + "* HH:MM:SS ITEM=Z State=Executing\n" +
-           std::string(kXmlOpening), true},
+       std::string(kHeaderLine) + "* HH:MM:SS ITEM=Z State=Executing\n" + std::string(kXmlOpening),
+       true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -281,8 +329,7 @@ std::string Without(std::string_view profile, std::initializer_list<std::string_
 }
 
 /// `profile` with the value of the line labelled `label` replaced.
-std::string WithValue(std::string_view profile, std::string_view label,
-                      std::string_view value) {
+std::string WithValue(std::string_view profile, std::string_view label, std::string_view value) {
   return Without(profile, {label}) + std::string(label) + " " + std::string(value) + "\n";
 }
 
@@ -310,21 +357,18 @@ HostFile Landscape(std::initializer_list<SimSystem> systems) {
 /// `handle` (0 when the open failed).
 std::string OpenLine(std::string_view destination, std::string_view host, int sysnr,
                      std::string_view client, int handle) {
-  return "RfcOpen dest=\"" + std::string(destination) + "\" mode=0 host=\"" +
-         std::string(host) + "\" sysnr=" + std::to_string(sysnr) +
-         " gwhost=\"sapgw\" gwservice=\"sapgw00\" client=\"" + std::string(client) +
+  return "RfcOpen dest=\"" + std::string(destination) + "\" mode=0 host=\"" + std::string(host) +
+         "\" sysnr=" + std::to_string(sysnr) + " gwhost=\"sapgw\" gwservice=\"sapgw00\" client=\"" +
+         std::string(client) +
          "\" user=\"MONITOR     \" password=\"secret    \" lang=\"E\" trace=0 -> " +
          std::to_string(handle) + "\n";
 }
 
-std::string CloseLine(int handle) {
-  return "RfcClose handle=" + std::to_string(handle) + "\n";
-}
+std::string CloseLine(int handle) { return "RfcClose handle=" + std::to_string(handle) + "\n"; }
 
 /// The state line of a listed system, time masked.
-std::string StateLine(std::string_view profile, std::string_view host,
-                      std::string_view destination, std::string_view sysnr,
-                      std::string_view client, std::string_view state) {
+std::string StateLine(std::string_view profile, std::string_view host, std::string_view destination,
+                      std::string_view sysnr, std::string_view client, std::string_view state) {
   return "\n* HH:MM:SS " + std::string(profile) + ", " + std::string(host) + ", " +
          std::string(destination) + ", " + std::string(sysnr) + ", " + std::string(client) +
          " State=" + std::string(state) + "\n";
@@ -354,22 +398,21 @@ TEST(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
         ProfileIn(dir, "B.P00", Without(ListedProfile("DSB", "-", "02"), {kHostname, kClient})),
         // A profile fault: no connection is made, and the password of B
         // never reaches C's host.
-        ProfileIn(dir, "C.P00", WithValue(ListedProfile("DSC", "hostc", "03"), kPassword,
-                                          StoredPasswordWithBadCheckDigit("secret"))),
+        ProfileIn(dir, "C.P00",
+                  WithValue(ListedProfile("DSC", "hostc", "03"), kPassword,
+                            StoredPasswordWithBadCheckDigit("secret"))),
         // D.P00 is missing. E names a host that is not in the landscape.
         ProfileIn(dir, "E.P00", ListedProfile("DSE", "hoste", "05")),
         // F's sizing fails; G after it is healthy.
         ProfileIn(dir, "F.P00", ListedProfile("DSF", "hostf", "06")),
         ProfileIn(dir, "G.P00", ListedProfile("DSG", "hostg", "07")),
         Landscape({HealthySystem("SA", "hosta", "01", "300").Set("RFCHOST", "appa"),
-                   HealthySystem("SB", "hosta", "02", "300"),
-                   HealthySystem("SC", "hostc", "03"),
+                   HealthySystem("SB", "hosta", "02", "300"), HealthySystem("SC", "hostc", "03"),
                    HealthySystem("SF", "hostf", "06").Set("DB02_DB4_GET_INFO", "failure 1"),
                    HealthySystem("SG", "hostg", "07")})},
        {"global", "PRD #"},
        std::string(kHeaderLine) + "* HH:MM:SS Item=Mixed Run State=Executing\n" +
-           std::string(kXmlOpening) +
-           StateLine("A.P00", "hosta", "DSA", "01", "300", "Processed") +
+           std::string(kXmlOpening) + StateLine("A.P00", "hosta", "DSA", "01", "300", "Processed") +
            StateLine("B.P00", "appa    ", "DSB", "02", "300", "Processed") +
            StateLine("C.P00", "hostc", "DSC", "03", "100", "Rfc Failure") +
            StateLine("E.P00", "hoste", "DSE", "05", "100", "Rfc Failure") +
@@ -378,9 +421,8 @@ TEST(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
            XmlSummary(CountsMessage("Mixed Run", 7, 3, 3)) + std::string(kClosingLine),
        OpenLine("DSA", "hosta", 1, "300", 1) + CloseLine(1) +
            OpenLine("DSB", "hosta", 2, "300", 2) + CloseLine(2) +
-           OpenLine("DSE", "hoste", 5, "100", 0) +
-           OpenLine("DSF", "hostf", 6, "100", 3) + CloseLine(3) +
-           OpenLine("DSG", "hostg", 7, "100", 4) + CloseLine(4)},
+           OpenLine("DSE", "hoste", 5, "100", 0) + OpenLine("DSF", "hostf", 6, "100", 3) +
+           CloseLine(3) + OpenLine("DSG", "hostg", 7, "100", 4) + CloseLine(4)},
       {"item run",
        {{kItemFile, Item("H.P00#W.P00#M.P00#")},
         ProfileIn(dir, "H.P00", ListedProfile("DSH", "hosth", "08")),
@@ -390,8 +432,7 @@ TEST(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
                    HealthySystem("SW", "hostw", "09").Set("password", "other")})},
        {"x", "ITEM=North,$"},
        std::string(kHeaderLine) + "* HH:MM:SS ITEM=North,$ State=Executing\n" +
-           std::string(kXmlOpening) +
-           StateLine("H.P00", "hosth", "DSH", "08", "100", "Processed") +
+           std::string(kXmlOpening) + StateLine("H.P00", "hosth", "DSH", "08", "100", "Processed") +
            StateLine("W.P00", "hostw", "DSW", "09", "100", "Rfc Failure") +
            XmlSummary(CountsMessage("North", 3, 1, 1)) + std::string(kClosingLine),
        OpenLine("DSH", "hosth", 8, "100", 1) + CloseLine(1) +
@@ -404,8 +445,7 @@ TEST(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
         Landscape({HealthySystem("SZ", "hostz", "09")})},
        {"x", "ITEM=Alt @,HOST=hostz,NO=09"},
        std::string(kHeaderLine) + "* HH:MM:SS ITEM=Alt State=Executing\n" +
-           std::string(kXmlOpening) +
-           StateLine("A.P00", "hosta", "DSA", "01", "100", "Processed") +
+           std::string(kXmlOpening) + StateLine("A.P00", "hosta", "DSA", "01", "100", "Processed") +
            XmlSummary(CountsMessage("Alt", 1, 1, 0)) + std::string(kClosingLine),
        OpenLine("DSA", "hostz", 9, "100", 1) + CloseLine(1)},
       // A is healthy. Each later profile lacks a logon of its own in another
@@ -415,11 +455,13 @@ TEST(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
        {{kItemFile, Item("A.P00#B.P00#C.P00#D.P00#E.P00#H.P00#")},
         ProfileIn(dir, "A.P00", ListedProfile("DSA", "hosta", "01")),
         // Destination, host and system number only.
-        ProfileIn(dir, "B.P00", LinesByPrefix(ListedProfile("DSB", "hostb", "02"),
-                                              {kDestination, kHostname, kSysnr}, true)),
+        ProfileIn(dir, "B.P00",
+                  LinesByPrefix(ListedProfile("DSB", "hostb", "02"),
+                                {kDestination, kHostname, kSysnr}, true)),
         // The stored password fails its check digit.
-        ProfileIn(dir, "C.P00", WithValue(ListedProfile("DSC", "hostc", "03"), kPassword,
-                                          StoredPasswordWithBadCheckDigit("secret"))),
+        ProfileIn(dir, "C.P00",
+                  WithValue(ListedProfile("DSC", "hostc", "03"), kPassword,
+                            StoredPasswordWithBadCheckDigit("secret"))),
         ProfileIn(dir, "D.P00", ""),
         // A user, but no password line.
         ProfileIn(dir, "E.P00", Without(ListedProfile("DSE", "hoste", "05"), {kPassword})),
@@ -430,8 +472,7 @@ TEST(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
        {"x", "ITEM=Logon,$"},
        // D's state line shows what stays from C: an empty profile has no values.
        std::string(kHeaderLine) + "* HH:MM:SS ITEM=Logon,$ State=Executing\n" +
-           std::string(kXmlOpening) +
-           StateLine("A.P00", "hosta", "DSA", "01", "100", "Processed") +
+           std::string(kXmlOpening) + StateLine("A.P00", "hosta", "DSA", "01", "100", "Processed") +
            StateLine("B.P00", "hostb", "DSB", "02", "100", "Rfc Failure") +
            StateLine("C.P00", "hostc", "DSC", "03", "100", "Rfc Failure") +
            StateLine("D.P00", "hostc", "DSC", "03", "100", "Rfc Failure") +
@@ -458,21 +499,20 @@ TEST(MultiSystemRun, StepThatCannotGoOnEndsTheWholeRun) {
   // block, the last in the trace file.
   static const std::string dir(kProgramFilesDir);
   static const std::vector<HostFile> kFiles = {
-      {kGlobalFile, Listing("PRD", "A.P00#X.P00#B.P00#C.P00#") +
-                        Allocation("PRD", "Item=N," + kSensor)},
+      {kGlobalFile,
+       Listing("PRD", "A.P00#X.P00#B.P00#C.P00#") + Allocation("PRD", "Item=N," + kSensor)},
       ProfileIn(dir, "A.P00", ListedProfile("DSA", "hosta", "01")),
       ProfileIn(dir, "X.P00", ListedProfile("DSX", "hostx", "09")),
       ProfileIn(dir, "B.P00", ListedProfile("DSB", "hostb", "02")),
       ProfileIn(dir, "C.P00", ListedProfile("DSC", "hostc", "03")),
   };
   static const std::string kBefore =
-      std::string(kHeaderLine) + "* HH:MM:SS Item=N State=Executing\n" +
-      std::string(kXmlOpening) + StateLine("A.P00", "hosta", "DSA", "01", "100", "Processed") +
+      std::string(kHeaderLine) + "* HH:MM:SS Item=N State=Executing\n" + std::string(kXmlOpening) +
+      StateLine("A.P00", "hosta", "DSA", "01", "100", "Processed") +
       StateLine("X.P00", "hostx", "DSX", "09", "100", "Rfc Failure");
-  static const std::string kOpensAndCloses =
-      OpenLine("DSA", "hosta", 1, "100", 1) + CloseLine(1) +
-      OpenLine("DSX", "hostx", 9, "100", 0) + OpenLine("DSB", "hostb", 2, "100", 2) +
-      CloseLine(2);
+  static const std::string kOpensAndCloses = OpenLine("DSA", "hosta", 1, "100", 1) + CloseLine(1) +
+                                             OpenLine("DSX", "hostx", 9, "100", 0) +
+                                             OpenLine("DSB", "hostb", 2, "100", 2) + CloseLine(2);
   static const struct {
     const char* name;
     const char* key;  // the setting of B's system that makes the fault
@@ -514,14 +554,13 @@ TEST(MultiSystemRun, FailedLastSizingLeadsTheSummary) {
     std::string leftover;  // the message in front of the summary
     std::string summary;
   } kCases[] = {
-      {"RFC failure", "", "A.P00#B.P00#", "failure 1", kRfcFailure,
+      {"RFC failure", "", "A.P00#B.P00#", "failure 1", kRfcFailure, CountsMessage("N", 2, 1, 1)},
+      {"exception name with markup", "", "A.P00#B.P00#", "exception NO<DATA&MORE>", kException,
        CountsMessage("N", 2, 1, 1)},
-      {"exception name with markup", "", "A.P00#B.P00#", "exception NO<DATA&MORE>",
-       kException, CountsMessage("N", 2, 1, 1)},
-      {"Tessaryn", "--mode=Tessaryn", "A.P00#B.P00#", "exception NO<DATA&MORE>",
-       kException, CountsMessage("N", 2, 1, 1)},
-      {"a missing profile after it keeps it", "", "A.P00#B.P00#M.P00#", "failure 1",
-       kRfcFailure, CountsMessage("N", 3, 1, 1)},
+      {"Tessaryn", "--mode=Tessaryn", "A.P00#B.P00#", "exception NO<DATA&MORE>", kException,
+       CountsMessage("N", 2, 1, 1)},
+      {"a missing profile after it keeps it", "", "A.P00#B.P00#M.P00#", "failure 1", kRfcFailure,
+       CountsMessage("N", 3, 1, 1)},
       {"a failed open after it clears it", "", "A.P00#B.P00#X.P00#", "failure 1", "",
        CountsMessage("N", 3, 1, 2)},
       {"an earlier failed sizing leaves no trace", "", "B.P00#A.P00#", "failure 1", "",
@@ -545,8 +584,8 @@ TEST(MultiSystemRun, FailedLastSizingLeadsTheSummary) {
       // Inside the XML document the leftover text is escaped like every
       // other text, so the document stays well-formed.
       ProgramResult result = RunProgram(files, {"global", "PRD"});
-      ExpectOutput(result,
-                   std::string(kXmlOpening) + XmlSummary(c.summary, XmlEscaped(c.leftover)), 0);
+      ExpectOutput(result, std::string(kXmlOpening) + XmlSummary(c.summary, XmlEscaped(c.leftover)),
+                   0);
       EXPECT_TRUE(ParsesWithText(result.out, c.summary));
     } else {
       ExpectOutput(RunProgram(files, {c.mode, "D:\\x\\global", "PRD"}),
@@ -607,15 +646,20 @@ TEST(MultiSystemRun, RunLogFollowsTheRunParameters) {
   } kCases[] = {
       {"\",SYSLOG\" before \",Sensor=\"",
        Listing("PRD", "A.P00#X.P00#") + Allocation("PRD", "Item=N,SYSLOG," + kSensor),
-       {"global", "PRD"}, kLog},
+       {"global", "PRD"},
+       kLog},
       {"\",SYSLOG\" after \",Sensor=\"",
        Listing("PRD", "A.P00#X.P00#") + Allocation("PRD", "Item=N," + kSensor + ",SYSLOG"),
-       {"global", "PRD"}, ""},
+       {"global", "PRD"},
+       ""},
       {"\",SYSLOG\" of the command line replaced by the allocation's parameters",
        Listing("PRD", "A.P00#X.P00#") + Allocation("PRD", "Item=N," + kSensor),
-       {"global", "PRD ,SYSLOG"}, ""},
-      {"item run: \",SYSLOG\" of the command line", Item("A.P00#X.P00#"),
-       {"x", "ITEM=N,SYSLOG"}, kLog},
+       {"global", "PRD ,SYSLOG"},
+       ""},
+      {"item run: \",SYSLOG\" of the command line",
+       Item("A.P00#X.P00#"),
+       {"x", "ITEM=N,SYSLOG"},
+       kLog},
   };
   static const std::string dir(kProgramFilesDir);
   for (const auto& c : kCases) {

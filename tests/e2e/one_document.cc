@@ -34,8 +34,7 @@ std::string Lower(std::string text) {
   Roots roots;
   XML_SetUserData(parser.get(), &roots);
   XML_SetElementHandler(parser.get(), StartElement, EndElement);
-  if (XML_Parse(parser.get(), output.data(), static_cast<int>(output.size()), 1) !=
-      XML_STATUS_OK) {
+  if (XML_Parse(parser.get(), output.data(), static_cast<int>(output.size()), 1) != XML_STATUS_OK) {
     return ::testing::AssertionFailure()
            << "standard output is not one XML document: "
            << XML_ErrorString(XML_GetErrorCode(parser.get())) << " at line "
@@ -44,8 +43,9 @@ std::string Lower(std::string text) {
            << output;
   }
   if (roots.count != 1 || Lower(roots.first) != "prtg") {
-    return ::testing::AssertionFailure() << "the root element is \"" << roots.first
-                                         << "\", not prtg:\n" << output;
+    return ::testing::AssertionFailure()
+           << "the root element is \"" << roots.first << "\", not prtg:\n"
+           << output;
   }
   return ::testing::AssertionSuccess();
 }

@@ -143,8 +143,7 @@ struct PipeRun {
 PipeRun RunThroughPipe(const std::function<void(int fd)>& feed) {
   PipeRun run;
   int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 ||
-      pipe2(err, O_CLOEXEC) != 0) {
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "cannot create pipes";
     return run;
   }
@@ -217,22 +216,21 @@ const std::string k64(64, 'a');
 
 INSTANTIATE_TEST_SUITE_P(
     PasswdInputs, PasswdThroughPipe,
-    ::testing::Values(
-        PipeCase{"Line", "s3cr3t\n", "s3cr3t", ""},
-        PipeCase{"CrLf", "Ab cd.9!~\r\n", "Ab cd.9!~", ""},
-        PipeCase{"NoLineEnd", "s3cr3t", "s3cr3t", ""},
-        PipeCase{"CrAtTheEnd", "s3cr3t\r", "s3cr3t", ""},
-        PipeCase{"FirstLineOnly", "first1\nsecond\n", "first1", ""},
-        PipeCase{"Empty", "", "", kNoInput},
-        PipeCase{"EmptyLine", "\n", "", kTooShort},
-        PipeCase{"OneCharacter", "x\n", "", kTooShort},
-        PipeCase{"OneCharacterCrLf", "x\r\n", "", kTooShort},
-        PipeCase{"Bytes64", k64 + "\n", "", EncoderRefusal(k64)},
-        PipeCase{"Bytes64CrLf", k64 + "\r\n", "", EncoderRefusal(k64)},
-        PipeCase{"Bytes64NoLineEnd", k64, "", EncoderRefusal(k64)},
-        PipeCase{"Bytes65", k64 + "b\n", "", kTooLong},
-        PipeCase{"Bytes64CrCr", k64 + "\r\r\n", "", kTooLong},
-        PipeCase{"Bytes65NoLineEnd", k64 + "b", "", kTooLong}),
+    ::testing::Values(PipeCase{"Line", "s3cr3t\n", "s3cr3t", ""},
+                      PipeCase{"CrLf", "Ab cd.9!~\r\n", "Ab cd.9!~", ""},
+                      PipeCase{"NoLineEnd", "s3cr3t", "s3cr3t", ""},
+                      PipeCase{"CrAtTheEnd", "s3cr3t\r", "s3cr3t", ""},
+                      PipeCase{"FirstLineOnly", "first1\nsecond\n", "first1", ""},
+                      PipeCase{"Empty", "", "", kNoInput},
+                      PipeCase{"EmptyLine", "\n", "", kTooShort},
+                      PipeCase{"OneCharacter", "x\n", "", kTooShort},
+                      PipeCase{"OneCharacterCrLf", "x\r\n", "", kTooShort},
+                      PipeCase{"Bytes64", k64 + "\n", "", EncoderRefusal(k64)},
+                      PipeCase{"Bytes64CrLf", k64 + "\r\n", "", EncoderRefusal(k64)},
+                      PipeCase{"Bytes64NoLineEnd", k64, "", EncoderRefusal(k64)},
+                      PipeCase{"Bytes65", k64 + "b\n", "", kTooLong},
+                      PipeCase{"Bytes64CrCr", k64 + "\r\r\n", "", kTooLong},
+                      PipeCase{"Bytes65NoLineEnd", k64 + "b", "", kTooLong}),
     [](const ::testing::TestParamInfo<PipeCase>& info) { return info.param.name; });
 
 // Before, a stream without line ends was read up to about 1 GB.
@@ -385,15 +383,15 @@ TEST_P(PasswdOnTerminalRefuses, AndLeavesTheEchoOnAndNothingTyped) {
 INSTANTIATE_TEST_SUITE_P(
     PasswdAnswers, PasswdOnTerminalRefuses,
     ::testing::Values(
-        TerminalRefusal{"Mismatch", {"s3cr3t\n", "s3cr3x\n"},
-                        "kestrelon-passwd: the passwords do not match\n"},
+        TerminalRefusal{
+            "Mismatch", {"s3cr3t\n", "s3cr3x\n"}, "kestrelon-passwd: the passwords do not match\n"},
         // Typed ahead: the rest must not reach the next program.
         TerminalRefusal{"TooLong", {std::string(65, 'a') + "\necho leftover\n"}, kTooLong},
         TerminalRefusal{"TooLongAgain", {"s3cr3t\n", k64 + "b\n"}, kTooLong},
         TerminalRefusal{"TooShort", {"x\n"}, kTooShort},
         TerminalRefusal{"EndOfInput", {"\x04"}, kNoInput},
-        TerminalRefusal{"TooManyCharacters", {"abcdefghij\n", "abcdefghij\n"},
-                        EncoderRefusal("abcdefghij")}),
+        TerminalRefusal{
+            "TooManyCharacters", {"abcdefghij\n", "abcdefghij\n"}, EncoderRefusal("abcdefghij")}),
     [](const ::testing::TestParamInfo<TerminalRefusal>& info) { return info.param.name; });
 
 class PasswdOnTerminalEndedBy : public PasswdOnTerminal,

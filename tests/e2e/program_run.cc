@@ -33,8 +33,7 @@ constexpr std::chrono::seconds kTimeLimit{20};
 class TemporaryTree {
  public:
   TemporaryTree() {
-    std::string pattern =
-        (fs::temp_directory_path() / "kestrelon-e2e-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / "kestrelon-e2e-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) top_ = pattern;
   }
   ~TemporaryTree() {
@@ -73,8 +72,7 @@ bool Drain(int fd, std::string& sink) {
 }
 
 /// Starts the program in `working_dir` and collects its output and exit code.
-ProgramResult Execute(const std::vector<std::string>& argv_texts,
-                      const fs::path& working_dir) {
+ProgramResult Execute(const std::vector<std::string>& argv_texts, const fs::path& working_dir) {
   ProgramResult result;
   std::vector<char*> argv;
   for (const std::string& text : argv_texts) argv.push_back(const_cast<char*>(text.c_str()));
@@ -144,8 +142,8 @@ ProgramResult Execute(const std::vector<std::string>& argv_texts,
   } else if (WIFSIGNALED(status)) {
     result.exit_code = 128 + WTERMSIG(status);
   }
-  EXPECT_FALSE(result.timed_out) << "the program ran longer than "
-                                 << kTimeLimit.count() << " s and was killed";
+  EXPECT_FALSE(result.timed_out) << "the program ran longer than " << kTimeLimit.count()
+                                 << " s and was killed";
   return result;
 }
 
@@ -201,10 +199,9 @@ void RestoreDrives(const fs::path& prefix) {
 /// not define stand for the code points of their own value, as on Windows.
 std::string Cp1252AsUtf8(const std::string& text) {
   static const char16_t kHigh[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
   std::string utf8;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -238,14 +235,12 @@ bool WinePrefixReady(const WineTarget& wine) {
   static const bool ready = [&wine] {
     std::error_code ignored;
     if (fs::exists(wine.prefix / "dosdevices", ignored)) RestoreDrives(wine.prefix);
-    ProgramResult version =
-        Execute(WineCommand(wine, {"--version"}), wine.program.parent_path());
-    bool ok = version.exit_code == 0 &&
-              version.out.starts_with("Kestrelon Vers") &&
+    ProgramResult version = Execute(WineCommand(wine, {"--version"}), wine.program.parent_path());
+    bool ok = version.exit_code == 0 && version.out.starts_with("Kestrelon Vers") &&
               fs::is_directory(wine.prefix / "drive_c" / "windows", ignored);
-    EXPECT_TRUE(ok) << "cannot run " << wine.program << " under Wine in "
-                    << wine.prefix << ": exit code " << version.exit_code
-                    << ", output " << version.out << version.err;
+    EXPECT_TRUE(ok) << "cannot run " << wine.program << " under Wine in " << wine.prefix
+                    << ": exit code " << version.exit_code << ", output " << version.out
+                    << version.err;
     return ok;
   }();
   return ready;
@@ -260,8 +255,7 @@ class WineDrives {
   WineDrives(const fs::path& prefix, const fs::path& root) : prefix_(prefix) {
     std::error_code error;
     for (const char* system_dir : {"windows", "users", "ProgramData"}) {
-      fs::create_directory_symlink(prefix / "drive_c" / system_dir,
-                                   root / "C" / system_dir, error);
+      fs::create_directory_symlink(prefix / "drive_c" / system_dir, root / "C" / system_dir, error);
       if (error) {
         ADD_FAILURE() << "cannot link " << system_dir << " into drive C: " << error.message();
         return;
@@ -387,8 +381,7 @@ void ReadLeftFiles(const fs::path& root, const std::vector<std::string>& left_pa
 /// Runs the program in a fresh tree; then reads `left_paths` into `left`
 /// when it is given.
 ProgramResult RunInTree(const std::vector<HostFile>& files,
-                        const std::vector<std::string>& arguments,
-                        DriveRootOption drive_root,
+                        const std::vector<std::string>& arguments, DriveRootOption drive_root,
                         const std::vector<std::string>& left_paths,
                         std::map<std::string, std::string>* left,
                         const TreePreparation* prepare = nullptr) {
@@ -426,8 +419,7 @@ std::string ProgramPathSeenByProgram() {
 }
 
 ProgramResult RunProgram(const std::vector<HostFile>& files,
-                         const std::vector<std::string>& arguments,
-                         DriveRootOption drive_root) {
+                         const std::vector<std::string>& arguments, DriveRootOption drive_root) {
   return RunInTree(files, arguments, drive_root, {}, nullptr);
 }
 

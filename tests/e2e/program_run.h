@@ -37,9 +37,9 @@ struct HostFile {
 
 /// What one run of the program left behind.
 struct ProgramResult {
-  std::string out;  // standard output, byte for byte
-  std::string err;  // standard error
-  int exit_code = -1;  // the exit status; 128 + signal when killed
+  std::string out;         // standard output, byte for byte
+  std::string err;         // standard error
+  int exit_code = -1;      // the exit status; 128 + signal when killed
   bool timed_out = false;  // killed after the time limit
 };
 

@@ -54,8 +54,8 @@ struct OpenOptions {
     std::string line = "RfcOpen dest=" + dest + " mode=" + std::to_string(mode);
     if (mode == 0) line += " host=" + host + " sysnr=" + std::to_string(sysnr);
     return line + " gwhost=" + gwhost + " gwservice=" + gwservice + " client=" + client +
-           " user=" + user + " password=" + password + " lang=" + lang +
-           " trace=0 -> " + std::to_string(handle) + "\n";
+           " user=" + user + " password=" + password + " lang=" + lang + " trace=0 -> " +
+           std::to_string(handle) + "\n";
   }
 };
 
@@ -89,34 +89,50 @@ TEST(RfcOpenOptions, JournalShowsWhatTheOpenHandsOver) {
       {"mode r/2 in lower case: server options", Changed(usable, kMode, "r/2"), {"PRD"}, {}},
       {"mode R/2 and a blank: server options", Changed(usable, kMode, "R/2 "), {"PRD"}, {}},
       {"system number 05 is 5", Changed(usable, kSysnr, "05"), {"PRD"}, {.sysnr = 5}},
-      {"system number after a leading blank", Changed(usable, kSysnr, " 5"), {"PRD"},
-       {.sysnr = 5}},
-      {"system number without a leading digit is 0", Changed(usable, kSysnr, "x5"), {"PRD"},
-       {}},
-      {"overrides of host and system number, letter case as typed", usable,
-       {"PRD", "x,HOST=SapOther,NO=42"}, {.host = "\"SapOther\"", .sysnr = 42}},
-      {"overrides typed in lower case, ended by a blank and a comma", usable,
-       {"PRD", ",host=SapOther", ",no=42,x"}, {.host = "\"SapOther\"", .sysnr = 42}},
-      {"empty host override: null host", usable, {"PRD", ",HOST=,x"},
+      {"system number after a leading blank", Changed(usable, kSysnr, " 5"), {"PRD"}, {.sysnr = 5}},
+      {"system number without a leading digit is 0", Changed(usable, kSysnr, "x5"), {"PRD"}, {}},
+      {"overrides of host and system number, letter case as typed",
+       usable,
+       {"PRD", "x,HOST=SapOther,NO=42"},
+       {.host = "\"SapOther\"", .sysnr = 42}},
+      {"overrides typed in lower case, ended by a blank and a comma",
+       usable,
+       {"PRD", ",host=SapOther", ",no=42,x"},
+       {.host = "\"SapOther\"", .sysnr = 42}},
+      {"empty host override: null host",
+       usable,
+       {"PRD", ",HOST=,x"},
        {.host = "null", .handle = 0}},
       {"empty system-number override keeps 0", usable, {"PRD", ",NO="}, {}},
-      {"overrides leave the gateway options alone", r2, {"PRD", ",HOST=SapOther,NO=42"},
+      {"overrides leave the gateway options alone",
+       r2,
+       {"PRD", ",HOST=SapOther,NO=42"},
        {.mode = 1}},
       {"HOST= without the comma is no override", usable, {"PRD", "HOST=SapOther"}, {}},
-      {"user of four letters gets eight blanks", Changed(usable, kUser, "mona"), {"PRD"},
+      {"user of four letters gets eight blanks",
+       Changed(usable, kUser, "mona"),
+       {"PRD"},
        {.user = "\"MONA        \"", .handle = 0}},
-      {"user of twelve characters stays unchanged", Changed(usable, kUser, "monitor_user"),
-       {"PRD"}, {.user = "\"MONITOR_USER\"", .handle = 0}},
+      {"user of twelve characters stays unchanged",
+       Changed(usable, kUser, "monitor_user"),
+       {"PRD"},
+       {.user = "\"MONITOR_USER\"", .handle = 0}},
       {"password of nine characters gets one blank",
-       Changed(usable, kPassword, StoredPassword("secret123")), {"PRD"},
+       Changed(usable, kPassword, StoredPassword("secret123")),
+       {"PRD"},
        {.password = "\"secret123 \"", .handle = 0}},
       {"password of two characters gets eight blanks",
-       Changed(usable, kPassword, StoredPassword("ab")), {"PRD"},
+       Changed(usable, kPassword, StoredPassword("ab")),
+       {"PRD"},
        {.password = "\"ab        \"", .handle = 0}},
-      {"language passed unchanged", Changed(usable, kLanguage, " de x"), {"PRD"},
+      {"language passed unchanged",
+       Changed(usable, kLanguage, " de x"),
+       {"PRD"},
        {.lang = "\" de x\""}},
-      {"client with a trailing blank passed unchanged", Changed(usable, kClient, "100 "),
-       {"PRD"}, {.client = "\"100 \""}},
+      {"client with a trailing blank passed unchanged",
+       Changed(usable, kClient, "100 "),
+       {"PRD"},
+       {.client = "\"100 \""}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -139,26 +155,52 @@ TEST(RfcOpenOptions, ValueLongerThanItsOptionTextOpensNothing) {
     std::string passed;  // how the value stands in the journal when it fits
     bool fits;
   } kCases[] = {
-      {"user of 39 characters", Changed(usable, kUser, std::string(39, 'u')), {"PRD"},
-       "user=\"" + std::string(39, 'U') + "\"", true},
-      {"user of 40 characters", Changed(usable, kUser, std::string(40, 'u')), {"PRD"}, "",
+      {"user of 39 characters",
+       Changed(usable, kUser, std::string(39, 'u')),
+       {"PRD"},
+       "user=\"" + std::string(39, 'U') + "\"",
+       true},
+      {"user of 40 characters", Changed(usable, kUser, std::string(40, 'u')), {"PRD"}, "", false},
+      {"language of 23 characters",
+       Changed(usable, kLanguage, std::string(23, 'l')),
+       {"PRD"},
+       "lang=\"" + std::string(23, 'l') + "\"",
+       true},
+      {"language of 24 characters",
+       Changed(usable, kLanguage, std::string(24, 'l')),
+       {"PRD"},
+       "",
        false},
-      {"language of 23 characters", Changed(usable, kLanguage, std::string(23, 'l')),
-       {"PRD"}, "lang=\"" + std::string(23, 'l') + "\"", true},
-      {"language of 24 characters", Changed(usable, kLanguage, std::string(24, 'l')),
-       {"PRD"}, "", false},
-      {"gateway host of 59 characters", Changed(usable, kGwhost, std::string(59, 'g')),
-       {"PRD"}, "gwhost=\"" + std::string(59, 'g') + "\"", true},
-      {"gateway host of 60 characters", Changed(usable, kGwhost, std::string(60, 'g')),
-       {"PRD"}, "", false},
-      {"host override of 79 characters", usable, {"PRD", ",HOST=" + std::string(79, 'h')},
-       "host=\"" + std::string(79, 'h') + "\"", true},
-      {"host override of 80 characters", usable, {"PRD", ",HOST=" + std::string(80, 'h')},
-       "", false},
-      {"system-number override of 51 characters", usable,
-       {"PRD", ",NO=7" + std::string(50, 'x')}, "sysnr=7", true},
-      {"system-number override of 52 characters", usable,
-       {"PRD", ",NO=7" + std::string(51, 'x')}, "", false},
+      {"gateway host of 59 characters",
+       Changed(usable, kGwhost, std::string(59, 'g')),
+       {"PRD"},
+       "gwhost=\"" + std::string(59, 'g') + "\"",
+       true},
+      {"gateway host of 60 characters",
+       Changed(usable, kGwhost, std::string(60, 'g')),
+       {"PRD"},
+       "",
+       false},
+      {"host override of 79 characters",
+       usable,
+       {"PRD", ",HOST=" + std::string(79, 'h')},
+       "host=\"" + std::string(79, 'h') + "\"",
+       true},
+      {"host override of 80 characters",
+       usable,
+       {"PRD", ",HOST=" + std::string(80, 'h')},
+       "",
+       false},
+      {"system-number override of 51 characters",
+       usable,
+       {"PRD", ",NO=7" + std::string(50, 'x')},
+       "sysnr=7",
+       true},
+      {"system-number override of 52 characters",
+       usable,
+       {"PRD", ",NO=7" + std::string(51, 'x')},
+       "",
+       false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -195,31 +237,64 @@ TEST(RfcOpenOptions, DestinationFileOpensThroughSapRfcIni) {
   } kCases[] = {
       // Without console report lines nothing but the document is printed.
       {"copied to SapRfc.ini, language D and no padding in the connect string",
-       {DestinationFile("PRD", entry)}, {"PRD"}, connect, entry, DefaultDocument(), 0},
+       {DestinationFile("PRD", entry)},
+       {"PRD"},
+       connect,
+       entry,
+       DefaultDocument(),
+       0},
       {"with console report lines the copy is announced",
-       {DestinationFile("PRD", entry)}, {"PRD", "$"}, connect, entry,
+       {DestinationFile("PRD", entry)},
+       {"PRD", "$"},
+       connect,
+       entry,
        std::string(kHeaderLine) + "* HH:MM:SS PRD.P00, sapprd, PRD, 00, 100 State=Processing\n" +
            "* HH:MM:SS Kestrelon - $ State=Executing\n" + ini_line + DefaultDocument() +
            std::string(kClosingLine),
        0},
       {"a longer SapRfc.ini is replaced whole",
-       {DestinationFile("PRD", entry), old_ini_file}, {"PRD"}, connect, entry,
-       DefaultDocument(), 0},
-      {"copied byte for byte", {DestinationFile("PRD", std::string(raw_entry))}, {"PRD"},
-       connect, std::string(raw_entry), DefaultDocument(), 0},
-      {"overrides stay out of the connect string", {DestinationFile("PRD", entry)},
-       {"PRD", ",HOST=SapOther,NO=42"}, connect, entry, DefaultDocument(), 0},
+       {DestinationFile("PRD", entry), old_ini_file},
+       {"PRD"},
+       connect,
+       entry,
+       DefaultDocument(),
+       0},
+      {"copied byte for byte",
+       {DestinationFile("PRD", std::string(raw_entry))},
+       {"PRD"},
+       connect,
+       std::string(raw_entry),
+       DefaultDocument(),
+       0},
+      {"overrides stay out of the connect string",
+       {DestinationFile("PRD", entry)},
+       {"PRD", ",HOST=SapOther,NO=42"},
+       connect,
+       entry,
+       DefaultDocument(),
+       0},
       {"logon refused through the destination file",
        {DestinationFile("PRD", entry),
         PrtgProfile(Changed(UsableProfile(), kPassword, StoredPassword("wrong")))},
        {"PRD"},
        "RfcOpenEx connect=\"CLIENT=100 USER=MONITOR PASSWD=wrong LANG=D DEST=PRD\" -> 0\n",
-       entry, ErrorDocument(kOpenFailed), 2},
-      {"without a destination file SapRfc.ini is left alone", {old_ini_file}, {"PRD"},
-       OpenOptions{}.Line(), old_ini, DefaultDocument(), 0},
+       entry,
+       ErrorDocument(kOpenFailed),
+       2},
+      {"without a destination file SapRfc.ini is left alone",
+       {old_ini_file},
+       {"PRD"},
+       OpenOptions{}.Line(),
+       old_ini,
+       DefaultDocument(),
+       0},
       {"destination file of another destination is not used",
-       {DestinationFile("QAS", entry), old_ini_file}, {"PRD"}, OpenOptions{}.Line(), old_ini,
-       DefaultDocument(), 0},
+       {DestinationFile("QAS", entry), old_ini_file},
+       {"PRD"},
+       OpenOptions{}.Line(),
+       old_ini,
+       DefaultDocument(),
+       0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -234,18 +309,18 @@ TEST(RfcOpenOptions, DestinationFileOpensThroughSapRfcIni) {
 
 TEST(RfcOpenOptions, SapRfcIniThatCannotBeWrittenOpensNothing) {
   // A directory in the place of SapRfc.ini: the copy cannot be made.
-  RunWithFiles run = RunKeepingRfcFiles(
-      {PrtgProfile(UsableProfile()), OpenLandscape(),
-       DestinationFile("PRD", SapRfcEntry("PRD", "sapprd", "00")),
-       {std::string(kSapRfcIniFile) + "/inside", "x"}},
-      {"PRD"});
+  RunWithFiles run = RunKeepingRfcFiles({PrtgProfile(UsableProfile()),
+                                         OpenLandscape(),
+                                         DestinationFile("PRD", SapRfcEntry("PRD", "sapprd", "00")),
+                                         {std::string(kSapRfcIniFile) + "/inside", "x"}},
+                                        {"PRD"});
   EXPECT_EQ(JournalLines(run.File(kJournalFile), {"RfcOpen"}), "");
   ExpectErrorDocument(run.result, kOpenFailed);
 }
 
 TEST(RunLog, WrittenOnlyWithSyslog) {
-  static const std::string started = "0 program started " + ProgramPathSeenByProgram() +
-                                     "\n0 RfcEnvironment called \n";
+  static const std::string started =
+      "0 program started " + ProgramPathSeenByProgram() + "\n0 RfcEnvironment called \n";
   static const std::string calls =
       "1 RfcCall called \n1 RfcReceive called \n1 RfcCall called \n1 RfcReceive called \n"
       "1 RfcCall called \n1 RfcReceive called \n";
@@ -261,19 +336,36 @@ TEST(RunLog, WrittenOnlyWithSyslog) {
   } kCases[] = {
       {"no log without the keyword", {"PRD", "GIGABYTE"}, false, ""},
       {"SYSLOG without its comma", {"PRD", "SYSLOG"}, false, ""},
-      {"every event of a successful run", {"PRD", ",SYSLOG"}, true,
+      {"every event of a successful run",
+       {"PRD", ",SYSLOG"},
+       true,
        started + "1 RfcOpen called \n" + calls},
-      {"keyword in lower case, appended to an old log", {"PRD", "x,syslog"}, true,
-       "old line\n" + started + "1 RfcOpen called \n" + calls, ReachableSystem(),
+      {"keyword in lower case, appended to an old log",
+       {"PRD", "x,syslog"},
+       true,
+       "old line\n" + started + "1 RfcOpen called \n" + calls,
+       ReachableSystem(),
        {{std::string(kRunLogFile), "old line\n"}}},
-      {"open through the destination file", {"PRD", ",SYSLOG"}, true,
-       started + "1 RfcOpenEx called \n" + calls, ReachableSystem(), {destination_file}},
-      {"refused open", {"PRD", ",SYSLOG"}, true, started + "0 RfcOpen called \n",
+      {"open through the destination file",
+       {"PRD", ",SYSLOG"},
+       true,
+       started + "1 RfcOpenEx called \n" + calls,
+       ReachableSystem(),
+       {destination_file}},
+      {"refused open",
+       {"PRD", ",SYSLOG"},
+       true,
+       started + "0 RfcOpen called \n",
        ReachableSystem().Set("password", "other")},
-      {"failed RfcCall: no RfcReceive line", {"PRD", ",SYSLOG"}, true,
+      {"failed RfcCall: no RfcReceive line",
+       {"PRD", ",SYSLOG"},
+       true,
        started + "1 RfcOpen called \n1 RfcCall called \n",
        ReachableSystem().Set("GET_CPU_ALL", "failure 1 on call")},
-      {"error handler during the open ends the log", {"PRD", ",SYSLOG"}, true, started,
+      {"error handler during the open ends the log",
+       {"PRD", ",SYSLOG"},
+       true,
+       started,
        ReachableSystem().Set("open", "handler")},
   };
   for (const auto& c : kCases) {
@@ -287,9 +379,9 @@ TEST(RunLog, WrittenOnlyWithSyslog) {
 }
 
 TEST(RfcFailureReport, ErrorHandlerEndsWithTheDetailsAndExitCode1) {
-  static const std::string console =
-      std::string(kHeaderLine) + "* HH:MM:SS PRD.P00, sapprd, PRD, 00, 100 State=Processing\n" +
-      "* HH:MM:SS Kestrelon - (No Parameters) State=Executing\n";
+  static const std::string console = std::string(kHeaderLine) +
+                                     "* HH:MM:SS PRD.P00, sapprd, PRD, 00, 100 State=Processing\n" +
+                                     "* HH:MM:SS Kestrelon - (No Parameters) State=Executing\n";
   static const SimSystem handler_open = ReachableSystem().Set("open", "handler");
   static const std::string during_open =
       "rfcsim: system PRD calls the error handler during the open";
@@ -307,31 +399,74 @@ TEST(RfcFailureReport, ErrorHandlerEndsWithTheDetailsAndExitCode1) {
     std::string internal_status;
     std::vector<HostFile> files = {PrtgProfile(UsableProfile())};
   } kCases[] = {
-      {"during the open", handler_open, {"PRD"}, kDocument, "", "RfcOpen",
-       "connection to partner 'sapprd:sapgw00' broken", during_open},
-      {"during the open of mode 1, after the console lines", handler_open, {"PRD", "#"},
-       kLines, console, "RfcOpen", "connection to partner 'sapgw:sapgw00' broken", during_open,
+      {"during the open",
+       handler_open,
+       {"PRD"},
+       kDocument,
+       "",
+       "RfcOpen",
+       "connection to partner 'sapprd:sapgw00' broken",
+       during_open},
+      {"during the open of mode 1, after the console lines",
+       handler_open,
+       {"PRD", "#"},
+       kLines,
+       console,
+       "RfcOpen",
+       "connection to partner 'sapgw:sapgw00' broken",
+       during_open,
        {PrtgProfile(Changed(UsableProfile(), kMode, "R/2"))}},
-      {"during RfcOpenEx", handler_open, {"PRD"}, kDocument, "", "RfcOpenEx",
-       "connection to partner 'sapprd:sapgw00' broken", during_open,
+      {"during RfcOpenEx",
+       handler_open,
+       {"PRD"},
+       kDocument,
+       "",
+       "RfcOpenEx",
+       "connection to partner 'sapprd:sapgw00' broken",
+       during_open,
        {PrtgProfile(UsableProfile()), DestinationFile("PRD", SapRfcEntry("PRD", "sapprd", "00"))}},
-      {"on the call of GET_CPU_ALL", ReachableSystem().Set("GET_CPU_ALL", "handler on call"),
-       {"PRD"}, kDocument, "", "RfcCall GET_CPU_ALL",
+      {"on the call of GET_CPU_ALL",
+       ReachableSystem().Set("GET_CPU_ALL", "handler on call"),
+       {"PRD"},
+       kDocument,
+       "",
+       "RfcCall GET_CPU_ALL",
        "connection to partner broken during GET_CPU_ALL",
        "rfcsim: system PRD, GET_CPU_ALL: handler on call"},
       {"on the receive of DB02_DB4_GET_INFO, after the console lines",
-       ReachableSystem().Set("DB02_DB4_GET_INFO", "handler"), {"PRD", "#"}, kLines, console,
-       "RfcReceive DB02_DB4_GET_INFO", "connection to partner broken during DB02_DB4_GET_INFO",
+       ReachableSystem().Set("DB02_DB4_GET_INFO", "handler"),
+       {"PRD", "#"},
+       kLines,
+       console,
+       "RfcReceive DB02_DB4_GET_INFO",
+       "connection to partner broken during DB02_DB4_GET_INFO",
        "rfcsim: system PRD, DB02_DB4_GET_INFO: handler on receive"},
-      {"Mirabel: the document", handler_open, {"--mode=Mirabel", "PRD"}, kDocument, "",
-       "RfcOpen", "connection to partner 'sapprd:sapgw00' broken", during_open,
+      {"Mirabel: the document",
+       handler_open,
+       {"--mode=Mirabel", "PRD"},
+       kDocument,
+       "",
+       "RfcOpen",
+       "connection to partner 'sapprd:sapgw00' broken",
+       during_open,
        {WorkProfile(UsableProfile())}},
-      {"Tessaryn: the lines", handler_open, {"--mode=Tessaryn", "PRD"}, kLines, "", "RfcOpen",
-       "connection to partner 'sapprd:sapgw00' broken", during_open,
+      {"Tessaryn: the lines",
+       handler_open,
+       {"--mode=Tessaryn", "PRD"},
+       kLines,
+       "",
+       "RfcOpen",
+       "connection to partner 'sapprd:sapgw00' broken",
+       during_open,
        {WorkProfile(UsableProfile())}},
       {"markup in the texts is escaped in the document",
-       ReachableSystem().Set("host", "sap<&>").Set("open", "handler"), {"PRD"}, kDocument, "",
-       "RfcOpen", "connection to partner 'sap<&>:sapgw00' broken", during_open,
+       ReachableSystem().Set("host", "sap<&>").Set("open", "handler"),
+       {"PRD"},
+       kDocument,
+       "",
+       "RfcOpen",
+       "connection to partner 'sap<&>:sapgw00' broken",
+       during_open,
        {PrtgProfile(Changed(UsableProfile(), kHostname, "sap<&>"))}},
   };
   for (const auto& c : kCases) {
@@ -345,8 +480,8 @@ TEST(RfcFailureReport, ErrorHandlerEndsWithTheDetailsAndExitCode1) {
                                              c.internal_status),
                    1);
     } else {
-      const std::string text = RfcErrorText(c.operation, "RFC_ERROR_COMMUNICATION", c.message,
-                                            c.internal_status);
+      const std::string text =
+          RfcErrorText(c.operation, "RFC_ERROR_COMMUNICATION", c.message, c.internal_status);
       ExpectOutput(run.result, ErrorDocument(text), 1);
       EXPECT_TRUE(ParsesAsErrorDocument(run.result.out, text));
     }
@@ -378,35 +513,44 @@ TEST(TraceFileRemark, LastErrorLineAfterTheLastBlock) {
     std::string message;
   } kCases[] = {
       {"the stand-in's own block",
-       ReachableSystem().Set("GET_CPU_ALL", "failure 1"), {},
+       ReachableSystem().Set("GET_CPU_ALL", "failure 1"),
+       {},
        kFailure + " - connection to partner broken during GET_CPU_ALL"},
       {"an older trace file ends at the stand-in's block",
        ReachableSystem().Set("GET_CPU_ALL", "failure 1"),
        {{std::string(kTraceFile), "ERROR       from an older run\n"}},
        kFailure + " - connection to partner broken during GET_CPU_ALL"},
-      {"no error line", failing({"ERRORS are elsewhere", " ERROR       indented"}), {},
-       kCheck},
+      {"no error line", failing({"ERRORS are elsewhere", " ERROR       indented"}), {}, kCheck},
       {"empty trace file", failing({}), {}, kCheck},
-      {"ERROR line: text from character 13", failing({"ERROR       partner not reached"}),
-       {}, kFailure + " - partner not reached"},
+      {"ERROR line: text from character 13",
+       failing({"ERROR       partner not reached"}),
+       {},
+       kFailure + " - partner not reached"},
       {"ERROR line of 12 characters gives no text", failing({"ERROR  short"}), {}, kCheck},
       {"the last error line wins",
-       failing({"ERROR       first", "T:0001 ======> second", "ERROR       third"}), {},
+       failing({"ERROR       first", "T:0001 ======> second", "ERROR       third"}),
+       {},
        kFailure + " - third"},
       {"======> at character 8: text from character 16",
-       failing({"T:0001 ======> CPI-C error 236"}), {}, kFailure + " - CPI-C error 236"},
-      {"======> at character 9 is no error line", failing({"T:00001 ======> no"}), {},
-       kCheck},
-      {"a line that is both: ======> wins", failing({"ERROR  ======> both"}), {},
+       failing({"T:0001 ======> CPI-C error 236"}),
+       {},
+       kFailure + " - CPI-C error 236"},
+      {"======> at character 9 is no error line", failing({"T:00001 ======> no"}), {}, kCheck},
+      {"a line that is both: ======> wins",
+       failing({"ERROR  ======> both"}),
+       {},
        kFailure + " - both"},
       {"**** ERROR clears the lines before it",
-       failing({"ERROR       first", "T:0001 ======> second", "**** ERROR file opened"}), {},
+       failing({"ERROR       first", "T:0001 ======> second", "**** ERROR file opened"}),
+       {},
        kCheck},
       {"error line after the last **** ERROR",
-       failing({"ERROR       first", "**** ERROR file opened", "ERROR       after"}), {},
+       failing({"ERROR       first", "**** ERROR file opened", "ERROR       after"}),
+       {},
        kFailure + " - after"},
       {"line read in pieces of 99 characters",
-       failing({("ERROR       " + long_text).c_str()}), {},
+       failing({("ERROR       " + long_text).c_str()}),
+       {},
        kFailure + " - " + long_text.substr(0, 87)},
   };
   for (const auto& c : kCases) {
@@ -437,9 +581,8 @@ TEST(RfcLibraryLoading, OnlyTheProgramsDirectoryIsLookedIn) {
   const std::optional<std::string> bytes = WholeFile(stand_in);
   ASSERT_TRUE(bytes.has_value()) << stand_in;
   const std::string copy = RunsWindowsProgram() ? "other.dll" : "other.so";
-  const std::vector<HostFile> files = {PrtgProfile(UsableProfile()),
-                                       LandscapeWith(ReachableSystem()),
-                                       {"C/work/" + copy, *bytes}};
+  const std::vector<HostFile> files = {
+      PrtgProfile(UsableProfile()), LandscapeWith(ReachableSystem()), {"C/work/" + copy, *bytes}};
   static const auto missing = [](const std::string& name) {
     return ErrorDocument("Error 1110: RFC-Library " + name + " is not available...");
   };
@@ -452,7 +595,9 @@ TEST(RfcLibraryLoading, OnlyTheProgramsDirectoryIsLookedIn) {
       {"name found nowhere", {"--rfc-library=nosuch.so", "PRD"}, missing("nosuch.so"), 2},
       {"name only in the working directory", {"--rfc-library=" + copy, "PRD"}, missing(copy), 2},
       {"stand-in named by its file name",
-       {"--rfc-library=" + stand_in.filename().string(), "PRD"}, DefaultDocument(), 0},
+       {"--rfc-library=" + stand_in.filename().string(), "PRD"},
+       DefaultDocument(),
+       0},
       {"default library", {"PRD"}, DefaultDocument(), 0},
   };
   for (const auto& c : kCases) {

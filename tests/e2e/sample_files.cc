@@ -76,8 +76,7 @@ std::string StoredPasswordWithBadHeader(std::string_view clear) {
     for (unsigned char mask : {0x40, 0x20, 0x10, 0x08}) {
       std::string changed = stored;
       changed[at] = static_cast<char>(changed[at] ^ mask);
-      if (StandsInProfileLine(changed[at]) &&
-          !DecodeProfilePassword(changed, key).form_ok) {
+      if (StandsInProfileLine(changed[at]) && !DecodeProfilePassword(changed, key).form_ok) {
         return changed;
       }
     }

@@ -85,8 +85,7 @@ std::string ListingOfLength(std::size_t length, int* names);
 /// `text` spread over listing lines of at most `width` characters each,
 /// built with `line` (ListingLine for a sensor, ItemLine).
 template <typename MakeLine>
-std::string SpreadOverLines(std::string_view text, std::size_t width,
-                            MakeLine line) {
+std::string SpreadOverLines(std::string_view text, std::size_t width, MakeLine line) {
   std::string lines;
   for (std::size_t at = 0; at < text.size(); at += width) {
     lines += line(text.substr(at, width)) + "\n";

@@ -16,8 +16,10 @@ namespace {
 
 /// The worked example: TAB_SIZE 1234567, CST_SIZE 999, IDX_SIZE 2500.
 SimSystem ExampleSystem() {
-  return ReachableSystem().Set("TAB_SIZE", "1234567").Set("CST_SIZE", "999").Set("IDX_SIZE",
-                                                                                  "2500");
+  return ReachableSystem()
+      .Set("TAB_SIZE", "1234567")
+      .Set("CST_SIZE", "999")
+      .Set("IDX_SIZE", "2500");
 }
 
 /// The worked example in MByte as the XML family prints it, and in GByte.
@@ -62,55 +64,103 @@ TEST(SingleSystemRun, MeasurementDocumentInEveryMode) {
   } kCases[] = {
       {"EXEXML in MByte", "EXEXML", {"PRD"}, ExampleSystem(), text, kExampleMByte},
       {"EXEXML in GByte", "EXEXML", {"PRD", "GIGABYTE"}, ExampleSystem(), text, kExampleGByte},
-      {"gigabytes in lower case inside a longer word", "EXEXML", {"PRD", "x", "in gigabytes"},
-       ExampleSystem(), text, kExampleGByte},
+      {"gigabytes in lower case inside a longer word",
+       "EXEXML",
+       {"PRD", "x", "in gigabytes"},
+       ExampleSystem(),
+       text,
+       kExampleGByte},
       {"Vantrel", "Vantrel", {"PRD"}, ExampleSystem(), text, kExampleMByte},
       {"Mirabel in GByte", "Mirabel", {"PRD", "GIGABYTE"}, ExampleSystem(), text, kExampleGByte},
       {"Tessaryn", "Tessaryn", {"PRD"}, ExampleSystem(), "", std::string(kExampleTessaryn)},
-      {"Corvane in GByte", "Corvane", {"PRD", "GIGABYTE"}, ExampleSystem(), "",
+      {"Corvane in GByte",
+       "Corvane",
+       {"PRD", "GIGABYTE"},
+       ExampleSystem(),
+       "",
        "\n# (PRD) Kestrelon: Info=DB4,Date=20240115,Time=083000,Sid=PRD     \n"
        "> DB-Table Sizes: 1 GByte\n> Prim.Key Sizes: 0 GByte\n> Index Sizes: 0 GByte\n"
        "> DBase Size: 1 GByte\n"},
       {"Corvane CH=1", "Corvane", {"PRD", "CH=1"}, ExampleSystem(), "", "1234\n"},
       {"Corvane ch=2 in lower case", "Corvane", {"PRD", "ch=2"}, ExampleSystem(), "", "0\n"},
-      {"Corvane CH=3 followed by a comma, in GByte", "Corvane", {"PRD", "CH=3,GIGABYTE"},
-       ExampleSystem(), "", "0\n"},
+      {"Corvane CH=3 followed by a comma, in GByte",
+       "Corvane",
+       {"PRD", "CH=3,GIGABYTE"},
+       ExampleSystem(),
+       "",
+       "0\n"},
       {"Corvane CH=4", "Corvane", {"PRD", "CH=4"}, ExampleSystem(), "", "1238\n"},
       {"Corvane CH=5 selects no channel", "Corvane", {"PRD", "CH=5"}, ExampleSystem(), "", "\n"},
-      {"figures of 2^32 and more in MByte", "EXEXML", {"PRD"}, big, text,
+      {"figures of 2^32 and more in MByte",
+       "EXEXML",
+       {"PRD"},
+       big,
+       text,
        XmlMeasurement(text, {"5000000", "1000", "2999999", "8000999"}, "MByte")},
-      {"figures of 2^32 and more in GByte", "EXEXML", {"PRD", "GIGABYTE"}, big, text,
+      {"figures of 2^32 and more in GByte",
+       "EXEXML",
+       {"PRD", "GIGABYTE"},
+       big,
+       text,
        XmlMeasurement(text, {"5000", "1", "2999", "8000"}, "GByte")},
-      {"largest packed figure", "EXEXML", {"PRD"},
-       ReachableSystem().Set("TAB_SIZE", "999999999999999"), text,
+      {"largest packed figure",
+       "EXEXML",
+       {"PRD"},
+       ReachableSystem().Set("TAB_SIZE", "999999999999999"),
+       text,
        XmlMeasurement(text, {"999999999999", "0", "0", "999999999999"}, "MByte")},
-      {"sign half-byte F reads as plus", "EXEXML", {"PRD"},
-       ExampleSystem().Set("IDX_SIZE", "hex 000000000002500F"), text, kExampleMByte},
-      {"API_QWCRSSTS_RC is not evaluated", "EXEXML", {"PRD"},
-       ExampleSystem().Set("API_QWCRSSTS_RC", "-7"), text, kExampleMByte},
-      {"date, time, DBSYS with a blank inside, SYSID of three letters", "EXEXML", {"PRD"},
+      {"sign half-byte F reads as plus",
+       "EXEXML",
+       {"PRD"},
+       ExampleSystem().Set("IDX_SIZE", "hex 000000000002500F"),
+       text,
+       kExampleMByte},
+      {"API_QWCRSSTS_RC is not evaluated",
+       "EXEXML",
+       {"PRD"},
+       ExampleSystem().Set("API_QWCRSSTS_RC", "-7"),
+       text,
+       kExampleMByte},
+      {"date, time, DBSYS with a blank inside, SYSID of three letters",
+       "EXEXML",
+       {"PRD"},
        ReachableSystem()
            .Set("DBSYS", "DB4 V7R5")
            .Set("FS_A_DATE", "20241210")
            .Set("FS_A_TIME", "235959")
            .Set("SYSID", "DEV"),
-       other_text, XmlMeasurement(other_text, zero, "MByte")},
-      {"blank DBSYS", "Tessaryn", {"PRD"}, ReachableSystem().Set("DBSYS", " "), "",
+       other_text,
+       XmlMeasurement(other_text, zero, "MByte")},
+      {"blank DBSYS",
+       "Tessaryn",
+       {"PRD"},
+       ReachableSystem().Set("DBSYS", " "),
+       "",
        "\n# (PRD) Kestrelon: Info=,Date=20240115,Time=083000,Sid=PRD     \n"
        "\nMessage.DB_Table_Sizes: DB-Table Sizes (MByte)\nStatistic.DB_Table_Sizes: 0\n"
        "\nMessage.Prim_Key_Sizes: Prim.Key Sizes (MByte)\nStatistic.Prim_Key_Sizes: 0\n"
        "\nMessage.Index_Sizes: Index Sizes (MByte)\nStatistic.Index_Sizes: 0\n"
        "\nMessage.DBase_Size: DBase Size (MByte)\nStatistic.DBase_Size: 0\n"},
-      {"DBSYS and SYSID end at a zero byte", "EXEXML", {"PRD"},
+      {"DBSYS and SYSID end at a zero byte",
+       "EXEXML",
+       {"PRD"},
        ReachableSystem()
            .Set("DBSYS", "hex 44423400202020202020")
            .Set("SYSID", "hex 5052440020202020"),
-       cut_text, XmlMeasurement(cut_text, zero, "MByte")},
-      {"destination with markup characters, escaped in XML", "EXEXML", {"PRD"},
-       ExampleSystem(), markup_text,
-       XmlMeasurement(markup_text, {"1234", "0", "2", "1238"}, "MByte"), markup_profile},
-      {"destination with markup characters, unchanged in Corvane", "Corvane", {"PRD"},
-       ExampleSystem(), "",
+       cut_text,
+       XmlMeasurement(cut_text, zero, "MByte")},
+      {"destination with markup characters, escaped in XML",
+       "EXEXML",
+       {"PRD"},
+       ExampleSystem(),
+       markup_text,
+       XmlMeasurement(markup_text, {"1234", "0", "2", "1238"}, "MByte"),
+       markup_profile},
+      {"destination with markup characters, unchanged in Corvane",
+       "Corvane",
+       {"PRD"},
+       ExampleSystem(),
+       "",
        "\n# (A&B<C>) Kestrelon: Info=DB4,Date=20240115,Time=083000,Sid=PRD     \n"
        "> DB-Table Sizes: 1234 MByte\n> Prim.Key Sizes: 0 MByte\n> Index Sizes: 2 MByte\n"
        "> DBase Size: 1238 MByte\n",
@@ -152,17 +202,29 @@ TEST(SingleSystemRun, ConsoleReportLinesAroundTheDocument) {
     bool profile_in_work_dir;  // "@" takes the profile from the working directory
     std::string expected;
   } kCases[] = {
-      {"\"#\" first: no parameters shown", {"PRD", "#,SYSLOG"}, false,
+      {"\"#\" first: no parameters shown",
+       {"PRD", "#,SYSLOG"},
+       false,
        ConsoleLines("(No Parameters)") + mbyte + closing},
-      {"\"$\" and the parameters in two arguments", {"PRD", "GIGABYTE", "$"}, false,
+      {"\"$\" and the parameters in two arguments",
+       {"PRD", "GIGABYTE", "$"},
+       false,
        ConsoleLines("GIGABYTE $") + gbyte + closing},
-      {"cut at \"#\", then at \"@\"", {"PRD", "x%y@z#w"}, true,
+      {"cut at \"#\", then at \"@\"",
+       {"PRD", "x%y@z#w"},
+       true,
        ConsoleLines("x%y") + mbyte + closing},
-      {"\"(No \" before \"@\" counts as empty", {"PRD", "(No @x"}, true,
+      {"\"(No \" before \"@\" counts as empty",
+       {"PRD", "(No @x"},
+       true,
        ConsoleLines("(No Parameters)") + mbyte + closing},
-      {"\"(Parameters \" before \"#\" counts as empty", {"PRD", "(Parameters #x"}, false,
+      {"\"(Parameters \" before \"#\" counts as empty",
+       {"PRD", "(Parameters #x"},
+       false,
        ConsoleLines("(No Parameters)") + mbyte + closing},
-      {"\"(Parameters x \" is shown", {"PRD", "(Parameters x #"}, false,
+      {"\"(Parameters x \" is shown",
+       {"PRD", "(Parameters x #"},
+       false,
        ConsoleLines("(Parameters x ") + mbyte + closing},
   };
   for (const auto& c : kCases) {
@@ -186,18 +248,18 @@ TEST(SingleSystemRun, KeywordValuesComeFromTheParametersBeforeTheConsoleCut) {
     HostFile profile;
     std::string expected;
   } kCases[] = {
-      {"both overrides behind \"#\"", {"PRD", "#,HOST=sapalt,NO=07"},
+      {"both overrides behind \"#\"",
+       {"PRD", "#,HOST=sapalt,NO=07"},
        PrtgProfile(UsableProfile()),
-       ConsoleLines("(No Parameters)") +
-           kExampleMByte + closing},
-      {"GIGABYTE before the cut, the overrides behind it", {"PRD", "GIGABYTE#x,HOST=sapalt,NO=07"},
+       ConsoleLines("(No Parameters)") + kExampleMByte + closing},
+      {"GIGABYTE before the cut, the overrides behind it",
+       {"PRD", "GIGABYTE#x,HOST=sapalt,NO=07"},
        PrtgProfile(UsableProfile()),
-       ConsoleLines("GIGABYTE") +
-           kExampleGByte + closing},
+       ConsoleLines("GIGABYTE") + kExampleGByte + closing},
       {"the channel selector behind \"#\"",
-       {"--mode=Corvane", "PRD", "#CH=4,HOST=sapalt,NO=07"}, WorkProfile(UsableProfile()),
-       ConsoleLines("(No Parameters)") +
-           "1238\n" + closing},
+       {"--mode=Corvane", "PRD", "#CH=4,HOST=sapalt,NO=07"},
+       WorkProfile(UsableProfile()),
+       ConsoleLines("(No Parameters)") + "1238\n" + closing},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -217,8 +279,8 @@ TEST(SingleSystemRun, FailedCallEndsWithItsMessageAndTheTraceRemark) {
     const char* on_call;   // the RfcCall result in the journal
     const char* received;  // the RfcReceive result in the journal
   } kOutcomes[] = {
-      {"failure 1", "Error 1014: RFC-Failure raised !",
-       "connection to partner broken during %s", "-> 1", "-> 1"},
+      {"failure 1", "Error 1014: RFC-Failure raised !", "connection to partner broken during %s",
+       "-> 1", "-> 1"},
       {"exception NO_DATA_FOUND", "Error 1012: Exception.: ",
        "exception NO_DATA_FOUND raised by %s", "-> 2", "-> 2 exception=\"NO_DATA_FOUND\""},
       {"failure 3", "Error 1013: Sys-Exception raised !", "SYSTEM_FAILURE raised by %s", "-> 3",
@@ -240,8 +302,8 @@ TEST(SingleSystemRun, FailedCallEndsWithItsMessageAndTheTraceRemark) {
         // The calls before this function succeed; this one stops the run.
         std::string calls = CallsThrough(function);
         calls.erase(calls.rfind("RfcCall "));
-        calls += "RfcCall " + std::string(function) + " " + (on_call ? outcome.on_call : "-> 0") +
-                 "\n";
+        calls +=
+            "RfcCall " + std::string(function) + " " + (on_call ? outcome.on_call : "-> 0") + "\n";
         if (!on_call) {
           calls += "RfcReceive " + std::string(function) + " " + outcome.received + "\n";
         }
@@ -268,30 +330,45 @@ TEST(SingleSystemRun, OtherEndingsWithAnErrorDocument) {
     std::string calls;  // CallSequence of the journal
   } kCases[] = {
       {"system without GET_CPU_ALL",
-       LandscapeText().Add(ExampleSystem().Set("GET_CPU_ALL", "missing")), {"PRD"}, "",
+       LandscapeText().Add(ExampleSystem().Set("GET_CPU_ALL", "missing")),
+       {"PRD"},
+       "",
        "Error 1014: RFC-Failure raised ! - Function module \"GET_CPU_ALL\" not found",
        "RfcCall GET_CPU_ALL -> 1\nRfcClose handle=1\n"},
       {"message cut at 127 characters",
        LandscapeText().Add(ExampleSystem().Set("DB02_DB4_GET_INFO", "exception " + long_name)),
-       {"PRD"}, "", ("Error 1012: Exception.: " + long_name + " - "),
+       {"PRD"},
+       "",
+       ("Error 1012: Exception.: " + long_name + " - "),
        CallsThrough("RFC_SYSTEM_INFO") + "RfcCall DB02_DB4_GET_INFO -> 0\n" +
            "RfcReceive DB02_DB4_GET_INFO -> 2 exception=\"" + long_name +
            "\"\nRfcClose handle=1\n"},
       {"failure after the console lines, no closing line",
-       LandscapeText().Add(ExampleSystem().Set("RFC_SYSTEM_INFO", "failure 1")), {"PRD", "#"},
+       LandscapeText().Add(ExampleSystem().Set("RFC_SYSTEM_INFO", "failure 1")),
+       {"PRD", "#"},
        ConsoleLines("(No Parameters)"),
        "Error 1014: RFC-Failure raised ! - connection to partner broken during RFC_SYSTEM_INFO",
        CallsThrough("GET_CPU_ALL") +
            "RfcCall RFC_SYSTEM_INFO -> 0\nRfcReceive RFC_SYSTEM_INFO -> 1\nRfcClose handle=1\n"},
-      {"wrong password", LandscapeText().Add(ExampleSystem().Set("password", "other")),
-       {"PRD"}, "", "Error 1011: RFC-Open for PRD failed !", ""},
-      {"wrong client", LandscapeText().Add(ExampleSystem().Set("client", "200")), {"PRD"}, "",
-       "Error 1011: RFC-Open for PRD failed !", ""},
-      {"unreachable system, after the console lines",
-       LandscapeText().Add(ExampleSystem().Set("open", "unreachable")), {"PRD", "@"},
-       ConsoleLines("(No Parameters)"), "Error 1011: RFC-Open for PRD failed !", ""},
-      {"no such system", LandscapeText(), {"PRD"}, "", "Error 1011: RFC-Open for PRD failed !",
+      {"wrong password",
+       LandscapeText().Add(ExampleSystem().Set("password", "other")),
+       {"PRD"},
+       "",
+       "Error 1011: RFC-Open for PRD failed !",
        ""},
+      {"wrong client",
+       LandscapeText().Add(ExampleSystem().Set("client", "200")),
+       {"PRD"},
+       "",
+       "Error 1011: RFC-Open for PRD failed !",
+       ""},
+      {"unreachable system, after the console lines",
+       LandscapeText().Add(ExampleSystem().Set("open", "unreachable")),
+       {"PRD", "@"},
+       ConsoleLines("(No Parameters)"),
+       "Error 1011: RFC-Open for PRD failed !",
+       ""},
+      {"no such system", LandscapeText(), {"PRD"}, "", "Error 1011: RFC-Open for PRD failed !", ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -308,21 +385,18 @@ TEST(SingleSystemRun, DatabaseCheckComparesThreeCharacters) {
     const char* dbsys;  // RFCDBSYS as the system reports it
     bool passes;
   } kCases[] = {
-      {"DB4", true}, {"DB4xx", true},  {"DB400", true}, {"db4", false},
-      {" DB4", false}, {"DB", false}, {"ORACLE", false},
+      {"DB4", true},   {"DB4xx", true}, {"DB400", true},   {"db4", false},
+      {" DB4", false}, {"DB", false},   {"ORACLE", false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.dbsys);
-    RunWithFiles run = RunKeepingRfcFiles(
-        {PrtgProfile(UsableProfile()), LandscapeWith(ExampleSystem().Set("RFCDBSYS", c.dbsys)),
-         kOldTrace},
-        {"PRD", "#"});
+    RunWithFiles run =
+        RunKeepingRfcFiles({PrtgProfile(UsableProfile()),
+                            LandscapeWith(ExampleSystem().Set("RFCDBSYS", c.dbsys)), kOldTrace},
+                           {"PRD", "#"});
     if (c.passes) {
       ExpectOutput(run.result,
-                   ConsoleLines("(No Parameters)") +
-                       kExampleMByte +
-                       std::string(kClosingLine),
-                   0);
+                   ConsoleLines("(No Parameters)") + kExampleMByte + std::string(kClosingLine), 0);
       continue;
     }
     ExpectErrorDocument(run.result, "Error 1018: DataBase mismatch !",
@@ -340,22 +414,29 @@ TEST(SingleSystemRun, BadSizeFigureEndsTheRun) {
     std::vector<HostFile> files;
     std::string message;
   } kCases[] = {
-      {"negative TAB_SIZE, no trace file", ExampleSystem().Set("TAB_SIZE", "-5"), {},
+      {"negative TAB_SIZE, no trace file",
+       ExampleSystem().Set("TAB_SIZE", "-5"),
+       {},
        "Error 1120: Invalid TAB_SIZE figure received... - Look for Trace-File"},
       {"CST_SIZE with a nibble that is no digit",
-       ExampleSystem().Set("CST_SIZE", "hex 00000000000A250C"), {},
+       ExampleSystem().Set("CST_SIZE", "hex 00000000000A250C"),
+       {},
        "Error 1120: Invalid CST_SIZE figure received... - Look for Trace-File"},
       {"negative IDX_SIZE, remark from an older trace file",
-       ExampleSystem().Set("IDX_SIZE", "-2500"), {kOldTrace},
+       ExampleSystem().Set("IDX_SIZE", "-2500"),
+       {kOldTrace},
        "Error 1120: Invalid IDX_SIZE figure received... - from an older run"},
       {"TAB_SIZE with the minus sign half-byte B",
-       ExampleSystem().Set("TAB_SIZE", "hex 000000000012345B"), {},
+       ExampleSystem().Set("TAB_SIZE", "hex 000000000012345B"),
+       {},
        "Error 1120: Invalid TAB_SIZE figure received... - Look for Trace-File"},
       {"IDX_SIZE whose last half-byte is a digit, no sign",
-       ExampleSystem().Set("IDX_SIZE", "hex 0000000000123455"), {},
+       ExampleSystem().Set("IDX_SIZE", "hex 0000000000123455"),
+       {},
        "Error 1120: Invalid IDX_SIZE figure received... - Look for Trace-File"},
       {"the first bad field is named",
-       ExampleSystem().Set("IDX_SIZE", "-1").Set("CST_SIZE", "hex 0000000000000F0C"), {},
+       ExampleSystem().Set("IDX_SIZE", "-1").Set("CST_SIZE", "hex 0000000000000F0C"),
+       {},
        "Error 1120: Invalid CST_SIZE figure received... - Look for Trace-File"},
   };
   for (const auto& c : kCases) {
@@ -391,9 +472,9 @@ TEST(SingleSystemRun, LocalServiceFailureEndsWithExitCode1) {
     const Service* service;
     const char* name;  // structure or table
   } kCases[] = {
-      {&kInstall, "CPU_ALL"},     {&kInstall, "RFCSI"},        {&kInstall, "DB02INFDB4"},
-      {&kInstall, "MISSOBJ"},     {&kCreate, "TF_CPU_ALL"},    {&kCreate, "ADDTL_INDEX"},
-      {&kCreate, "MISS_VIEWS"},   {&kGetLine, "TF_CPU_ALL"},   {&kDelete, "TF_CPU_ALL"},
+      {&kInstall, "CPU_ALL"},     {&kInstall, "RFCSI"},      {&kInstall, "DB02INFDB4"},
+      {&kInstall, "MISSOBJ"},     {&kCreate, "TF_CPU_ALL"},  {&kCreate, "ADDTL_INDEX"},
+      {&kCreate, "MISS_VIEWS"},   {&kGetLine, "TF_CPU_ALL"}, {&kDelete, "TF_CPU_ALL"},
       {&kDelete, "ADDTL_TABLES"}, {&kDelete, "MISS_VIEWS"},
   };
   for (const auto& c : kCases) {
@@ -423,20 +504,18 @@ TEST(SingleSystemRun, LocalServiceFailureEndsWithExitCode1) {
 
 TEST(SingleSystemRun, EmptyCpuTableReadsNoRow) {
   // Reading a row of TF_CPU_ALL would fail; with no rows none is read.
-  ProgramResult result = RunProgram(
-      {PrtgProfile(UsableProfile()),
-       LandscapeText()
-           .Set("fail_itgetline", "TF_CPU_ALL")
-           .Add(ExampleSystem().Set("cpu_rows", "0"))
-           .File()},
-      {"PRD"});
+  ProgramResult result =
+      RunProgram({PrtgProfile(UsableProfile()), LandscapeText()
+                                                    .Set("fail_itgetline", "TF_CPU_ALL")
+                                                    .Add(ExampleSystem().Set("cpu_rows", "0"))
+                                                    .File()},
+                 {"PRD"});
   ExpectOutput(result, kExampleMByte, 0);
 }
 
 TEST(SingleSystemRun, StructuresInstalledOncePerProcess) {
   RunWithFiles run = RunKeepingRfcFiles(
-      {PrtgProfile(UsableProfile()), LandscapeWith(ExampleSystem().Set("cpu_rows", "3"))},
-      {"PRD"});
+      {PrtgProfile(UsableProfile()), LandscapeWith(ExampleSystem().Set("cpu_rows", "3"))}, {"PRD"});
   ExpectOutput(run.result, kExampleMByte, 0);
   EXPECT_EQ(JournalLines(run.File(kJournalFile), {"RfcInstallStructure"}),
             "RfcInstallStructure name=\"CPU_ALL\" rows=13 -> 0 handle=1001\n"

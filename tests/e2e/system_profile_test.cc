@@ -48,11 +48,11 @@ Expected Refused(std::string message) { return {std::move(message), "", ""}; }
 
 void ExpectRun(const ProgramResult& result, const Expected& expected) {
   if (!expected.message.empty()) return ExpectErrorDocument(result, expected.message);
-  ExpectOutput(result,
-               XmlMeasurement(ResultText(expected.destination, "DB4", "20240115", "083000",
-                                         expected.sysid),
-                              {"0", "0", "0", "0"}, "MByte"),
-               0);
+  ExpectOutput(
+      result,
+      XmlMeasurement(ResultText(expected.destination, "DB4", "20240115", "083000", expected.sysid),
+                     {"0", "0", "0", "0"}, "MByte"),
+      0);
 }
 
 TEST(SystemProfile, StrictReaderChecks) {
@@ -66,31 +66,31 @@ TEST(SystemProfile, StrictReaderChecks) {
       {"CR LF line ends", WithCrLf(UsableProfile()), Measured()},
       {"destination of 11 characters", ProfileWithValue(kDestination, "PRD_LONG_11"),
        Measured("PRD_LONG_11")},
-      {"host name of 47 characters",
-       ProfileWithValue(kHostname, std::string(47, 'h')), Measured("PRD", "HLONG   ")},
-      {"value of 70 characters cut to 60",
-       ProfileWithValue(kExtcompany, std::string(70, 'e')), Measured()},
+      {"host name of 47 characters", ProfileWithValue(kHostname, std::string(47, 'h')),
+       Measured("PRD", "HLONG   ")},
+      {"value of 70 characters cut to 60", ProfileWithValue(kExtcompany, std::string(70, 'e')),
+       Measured()},
       {"label in the rest of a line longer than 159 is not read",
        ProfileWithLine(kUser, std::string(159, 'c') + "User.......: monitor"), Refused(kNoUser)},
-      {"destination of 12 characters",
-       ProfileWithValue(kDestination, "PRD_LONG_12C"), Refused(kInvalid)},
-      {"host name of 48 characters",
-       ProfileWithValue(kHostname, std::string(48, 'h')), Refused(kInvalid)},
+      {"destination of 12 characters", ProfileWithValue(kDestination, "PRD_LONG_12C"),
+       Refused(kInvalid)},
+      {"host name of 48 characters", ProfileWithValue(kHostname, std::string(48, 'h')),
+       Refused(kInvalid)},
       {"two-digit client", ProfileWithValue(kClient, "10"), Refused(kInvalid)},
-      {"client digits right after the colon",
-       ProfileWithLine(kClient, "Client.....:100"), Refused(kInvalid)},
+      {"client digits right after the colon", ProfileWithLine(kClient, "Client.....:100"),
+       Refused(kInvalid)},
       {"empty language", ProfileWithLine(kLanguage, "Language...: "), Refused(kInvalid)},
       {"no Gwservice line", ProfileWithout({kGwservice}), Refused(kInvalid)},
-      {"password of one character",
-       ProfileWithValue(kPassword, StoredPassword("x")), Refused(kInvalid)},
+      {"password of one character", ProfileWithValue(kPassword, StoredPassword("x")),
+       Refused(kInvalid)},
       {"too long value reported at its line, before the missing user",
        ProfileWithout({kUser}) + std::string(kDestination) + " PRD_LONG_12C\n", Refused(kInvalid)},
-      {"stored password of 23 characters",
-       ProfileWithValue(kPassword, stored.substr(0, 23)), Refused(kBadForm)},
+      {"stored password of 23 characters", ProfileWithValue(kPassword, stored.substr(0, 23)),
+       Refused(kBadForm)},
       {"stored password of 25 characters",
        ProfileWithValue(kPassword, stored + stored.substr(0, 1)), Refused(kBadForm)},
-      {"stored password and a trailing blank",
-       ProfileWithValue(kPassword, stored + " "), Refused(kBadForm)},
+      {"stored password and a trailing blank", ProfileWithValue(kPassword, stored + " "),
+       Refused(kBadForm)},
       {"header that decodes to no digit",
        ProfileWithValue(kPassword, StoredPasswordWithBadHeader("secret")), Refused(kBadForm)},
       {"bad password reported at its line, before the missing user",
@@ -129,9 +129,9 @@ TEST(SystemProfile, ReadBeforeTheRfcLibraryIsLoaded) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    ExpectErrorDocument(RunProgram({{kProfilePath, c.profile}, Landscape()},
-                                   {"--rfc-library=nosuch.so", "prd"}),
-                        c.message);
+    ExpectErrorDocument(
+        RunProgram({{kProfilePath, c.profile}, Landscape()}, {"--rfc-library=nosuch.so", "prd"}),
+        c.message);
   }
 }
 

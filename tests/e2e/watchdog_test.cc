@@ -24,8 +24,8 @@ const HostFile kOldTrace{std::string(kTraceFile), "ERROR       from an older run
 /// a start under Wine.
 constexpr auto kPromptEnd = std::chrono::seconds(8);
 
-HostFile ListedProfile(std::string_view name, std::string_view destination,
-                       std::string_view host, std::string_view sysnr) {
+HostFile ListedProfile(std::string_view name, std::string_view destination, std::string_view host,
+                       std::string_view sysnr) {
   return {std::string(kProgramFilesDir) + std::string(name),
           ProfileReaching(destination, host, sysnr)};
 }
@@ -37,7 +37,7 @@ TEST(Watchdog, NamesTheSystemAndTheStepThatHung) {
     std::vector<std::string> args;
     std::string message;
     std::string before = "";  // console lines and the opening of a multi-system run
-    bool inside = false;  // the error goes inside the opened document
+    bool inside = false;      // the error goes inside the opened document
   } kCases[] = {
       {"single system, the open",
        {PrtgProfile(UsableProfile()), LandscapeWith(ReachableSystem().Set("hang", "open"))},
@@ -69,7 +69,8 @@ TEST(Watchdog, NamesTheSystemAndTheStepThatHung) {
             .File()},
        {"--timeout=1", "x", "ITEM=N"},
        "Error 1140: No answer from B.P00 within 1 s (GET_CPU_ALL)...",
-       std::string(kXmlOpening), true},
+       std::string(kXmlOpening),
+       true},
       {"multi-system run with console lines",
        {{kItemFile, ItemLine("A.P00#B.P00#") + "\n"},
         ListedProfile("A.P00", "DSA", "hosta", "01"),
@@ -90,8 +91,7 @@ TEST(Watchdog, NamesTheSystemAndTheStepThatHung) {
     files.push_back(kOldTrace);
     std::map<std::string, std::string> left;
     Clock::time_point start = Clock::now();
-    ProgramResult result =
-        RunProgramKeepingFiles(files, c.args, {std::string(kTraceFile)}, &left);
+    ProgramResult result = RunProgramKeepingFiles(files, c.args, {std::string(kTraceFile)}, &left);
     EXPECT_LT(Clock::now() - start, kPromptEnd);
     if (c.inside) {
       ExpectErrorInsideDocument(result, c.message, c.before);
@@ -105,8 +105,8 @@ TEST(Watchdog, NamesTheSystemAndTheStepThatHung) {
 
 TEST(Watchdog, RunWithinItsTimeIsUnchangedAndEndsAtOnce) {
   Clock::time_point start = Clock::now();
-  ProgramResult result = RunProgram({PrtgProfile(UsableProfile()), LandscapeWith(ReachableSystem())},
-                                    {"--timeout=3600", "PRD"});
+  ProgramResult result = RunProgram(
+      {PrtgProfile(UsableProfile()), LandscapeWith(ReachableSystem())}, {"--timeout=3600", "PRD"});
   EXPECT_LT(Clock::now() - start, kPromptEnd);
   ExpectOutput(result, DefaultDocument(), 0);
 }
@@ -121,10 +121,10 @@ TEST(Watchdog, RunEndingAtItsDeadlinePrintsOneDocument) {
       "<Prtg>\n<Error>1</Error>\n<Text>Error 1140: No answer from PRD within 1 s (";
   for (int delay = 105; delay <= 145; delay += 4) {
     SCOPED_TRACE("delay_ms " + std::to_string(delay));
-    ProgramResult result = RunProgram(
-        {PrtgProfile(UsableProfile()),
-         LandscapeWith(ReachableSystem().Set("delay_ms", std::to_string(delay)))},
-        {"--timeout=1", "PRD"});
+    ProgramResult result =
+        RunProgram({PrtgProfile(UsableProfile()),
+                    LandscapeWith(ReachableSystem().Set("delay_ms", std::to_string(delay)))},
+                   {"--timeout=1", "PRD"});
     if (result.exit_code == 0) {
       EXPECT_EQ(result.out, measured);
     } else {
