@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <iterator>
 #include <set>
 #include <string>
@@ -381,31 +380,27 @@ constexpr PasswordKeyPatch kDevelopmentPatches[] = {{1, 0x05},  {4, 0x0f},  {7, 
                                                     {13, 0x1f}, {16, 0x08}, {19, 0x04}, {22, 0x1c},
                                                     {25, 0x14}, {28, 0x0a}, {31, 0x07}};
 
-bool BuiltWithTheDevelopmentKey() {
-  return std::equal(std::begin(kPasswordKeyText), std::end(kPasswordKeyText),
-                    std::begin(kDevelopmentText));
-}
-
 TEST(AssemblePasswordKeyTest, TextHidesTheKeyBehindPatches) {
   const PasswordKey key = AssemblePasswordKey();
-  if (BuiltWithTheDevelopmentKey()) {
-    // The generated data and the assembled key, byte for byte.
-    ASSERT_EQ(std::size(kPasswordKeyPatches), std::size(kDevelopmentPatches));
-    for (std::size_t i = 0; i < std::size(kDevelopmentPatches); ++i) {
-      EXPECT_EQ(kPasswordKeyPatches[i].position, kDevelopmentPatches[i].position) << "patch " << i;
-      EXPECT_EQ(kPasswordKeyPatches[i].value, kDevelopmentPatches[i].value) << "patch " << i;
-    }
-    for (std::size_t i = 0; i < 32; ++i) {
-      EXPECT_EQ(key.bytes[i], kDevelopmentKey[i]) << "position " << i;
-    }
-  } else {
-    // A key given at configure time is not written here: the assembled key
-    // is held against the generated text and patches instead.
-    for (const PasswordKeyPatch& patch : kPasswordKeyPatches) {
-      ASSERT_LT(patch.position, 32u);
-      EXPECT_EQ(patch.value, key.bytes[patch.position]) << "position " << int{patch.position};
-    }
+#ifdef KESTRELON_DEVELOPMENT_KEY_BUILD
+  // The generated text and patches and the assembled key, byte for byte.
+  ASSERT_EQ(std::size(kPasswordKeyPatches), std::size(kDevelopmentPatches));
+  for (std::size_t i = 0; i < std::size(kDevelopmentPatches); ++i) {
+    EXPECT_EQ(kPasswordKeyPatches[i].position, kDevelopmentPatches[i].position) << "patch " << i;
+    EXPECT_EQ(kPasswordKeyPatches[i].value, kDevelopmentPatches[i].value) << "patch " << i;
   }
+  for (std::size_t i = 0; i < 32; ++i) {
+    EXPECT_EQ(kPasswordKeyText[i], kDevelopmentText[i]) << "position " << i;
+    EXPECT_EQ(key.bytes[i], kDevelopmentKey[i]) << "position " << i;
+  }
+#else
+  // A key given at configure time is not written here: the assembled key is
+  // held against the generated text and patches instead.
+  for (const PasswordKeyPatch& patch : kPasswordKeyPatches) {
+    ASSERT_LT(patch.position, 32u);
+    EXPECT_EQ(patch.value, key.bytes[patch.position]) << "position " << int{patch.position};
+  }
+#endif
   // Whatever the key: at least ten decoys, each differing from its key byte,
   // and no zero byte that would end the text early.
   std::set<std::size_t> patched;
