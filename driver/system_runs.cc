@@ -35,7 +35,8 @@ CallContext Call(const RunTexts& run, RunState& state) {
 // How a run ends once a system is being measured: the driver's message cut
 // to the message area, the connection closed after the print.
 EndingSteps SystemEnding(RunState& state) {
-  return EndingSteps{nullptr, true, &state.rfc, &state.progress};
+  return EndingSteps{
+      .cut_to_message_area = true, .connection = &state.rfc, .progress = &state.progress};
 }
 
 // A failed step: its message in the buffer with the trace file's remark.
