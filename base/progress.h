@@ -4,9 +4,11 @@
 #ifndef KESTRELON_BASE_PROGRESS_H_
 #define KESTRELON_BASE_PROGRESS_H_
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class Progress {
  public:
@@ -20,9 +22,20 @@ class Progress {
   void SetStep(std::string_view step);
   Snapshot Now() const;
 
+  /// Told every step as it is set, from the thread that sets it: a child
+  /// process passes its steps on to the parent that watches it. Set before
+  /// the first step.
+  using StepListener = std::function<void(std::string_view step)>;
+  void TellStepsTo(StepListener listener) { listener_ = std::move(listener); }
+
  private:
+  void Tell(std::string_view step) const {
+    if (listener_) listener_(step);
+  }
+
   mutable std::mutex mutex_;
   Snapshot now_;
+  StepListener listener_;
 };
 
 #endif  // KESTRELON_BASE_PROGRESS_H_

@@ -16,8 +16,10 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 #include <utility>
 
+#include "driver/measuring_child.h"
 #include "driver/profile_location.h"
 #include "driver/run_guard.h"
 #include "driver/start_up.h"
@@ -46,7 +48,7 @@ Outcome Run(int argc, char** argv, RunState& state, Clock::time_point started) {
   if (run.timeout_seconds > 0) {
     state.output.final_words = &state.final_words;
     watchdog.emplace(started + std::chrono::seconds(run.timeout_seconds), run.timeout_seconds,
-                     state.output, state.progress, state.final_words, stdout);
+                     state.output, state.progress, state.final_words, state.children, stdout);
   }
   state.progress.Set(run.ProfileName.view(), "profile");
   FilePtr profile_file;
@@ -63,6 +65,10 @@ Outcome Run(int argc, char** argv, RunState& state, Clock::time_point started) {
 int main(int argc, char** argv) {
   Clock::time_point started = Clock::now();
   RefuseCoreFiles();
+  // A process the run started to measure one system (--parallel).
+  if (argc == 2 && std::string_view(argv[1]).starts_with(kMeasuringChildOption)) {
+    return RunMeasuringChild(std::string_view(argv[1]).substr(kMeasuringChildOption.size()));
+  }
   RunState state;
   Outcome outcome = RunGuarded(
       [&] {

@@ -26,6 +26,7 @@ struct RunTexts {
   PathMap paths;
   std::string rfc_library;  // empty: the platform's default library
   int timeout_seconds = 0;  // 0: no watchdog
+  int parallel = 1;         // systems of a multi-system run measured at once
 
   // The command line as typed.
   std::string program_path;     // the program name argument

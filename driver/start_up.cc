@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "driver/parallel_run.h"
 #include "driver/run_ending.h"
 #include "driver/watchdog.h"
 #include "profile/server_listing.h"
@@ -34,6 +35,9 @@ constexpr std::string_view kUsage =
     "  --timeout=SECONDS    end the run with an error document after SECONDS\n"
     "                       (1 to 3600), naming the system and the step that\n"
     "                       did not answer; set it below the sensor's timeout\n"
+    "  --parallel=N         measure up to N systems of a multi-system run at\n"
+    "                       once, each in a process of its own (1 to 32;\n"
+    "                       default 1, one after another)\n"
     "  --help               print this text\n"
     "  --version            print the program's name and version\n"
     "\n"
@@ -57,8 +61,8 @@ Outcome ApplyOption(std::string_view option, RunTexts& run, Output& output, std:
   std::string_view name = option.substr(0, option.find('='));
   bool has_value = name.size() < option.size();
   std::string_view value = has_value ? option.substr(name.size() + 1) : "";
-  bool known =
-      name == "--mode" || name == "--drive-root" || name == "--rfc-library" || name == "--timeout";
+  bool known = name == "--mode" || name == "--drive-root" || name == "--rfc-library" ||
+               name == "--timeout" || name == "--parallel";
   if (!known) {
     return ErrorExit(output, out, "Error 1101: Option " + std::string(option) + " is unknown...");
   }
@@ -81,6 +85,12 @@ Outcome ApplyOption(std::string_view option, RunTexts& run, Output& output, std:
     run.timeout_seconds = TimeoutSeconds(value);
     if (run.timeout_seconds == 0) {
       return ErrorExit(output, out, "Error 1141: Timeout " + std::string(value) + " is unknown...");
+    }
+  } else if (name == "--parallel") {
+    run.parallel = ParallelCount(value);
+    if (run.parallel == 0) {
+      return ErrorExit(output, out,
+                       "Error 1142: Parallel " + std::string(value) + " is unknown...");
     }
   } else if (name == "--drive-root") {
     run.paths.drive_root = value;

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "collect/cpu_status.h"
 #include "collect/db4_sizing.h"
+#include "driver/parallel_run.h"
 #include "driver/run_ending.h"
 #include "driver/start_up.h"
 #include "output/console_report.h"
@@ -13,19 +14,6 @@
 #include "rfc/run_log.h"
 
 namespace {
-
-// Loads the RFC library on first use and installs the failure report as its
-// error handler.
-Outcome InstallEnvironment(const RunTexts& run, RunState& state, std::FILE* out) {
-  state.progress.SetStep("RfcEnvironment");
-  if (!state.rfc.library.loaded()) {
-    std::optional<std::string> missing = LoadRfcLibrary(run.rfc_library, state.rfc.library);
-    if (missing) return ErrorExit(state.output, out, *missing);
-  }
-  state.failure = FailureReportFor(state.rfc.library, state.output, out, run.ConsoleReport);
-  InstallRfcEnvironment(state.failure);
-  return Outcome::GoOn();
-}
 
 CallContext Call(const RunTexts& run, RunState& state) {
   return CallContext{state.rfc,     state.structures, run.paths, run.ParameterKeys.view(),
@@ -46,21 +34,22 @@ Outcome FailedStepEnding(const RunTexts& run, RunState& state, std::FILE* out) {
   return ErrorExit(state.output, out, "", steps);
 }
 
-// GET_CPU_ALL, then RFC_SYSTEM_INFO and the database check; ends the run on
-// a failure of either or on a database that is not DB4.
-Outcome CheckSystem(const RunTexts& run, RunState& state, std::FILE* out) {
+enum class CheckFault { kNone, kFailedStep, kNotDb4 };
+
+// GET_CPU_ALL, then RFC_SYSTEM_INFO and the database check: a failure of
+// either, or a database that is not DB4, ends the run.
+CheckFault CheckSystem(const RunTexts& run, RunState& state) {
   CallContext call = Call(run, state);
   state.status = RunStatus::kErr;
   ReadCpuStatus(call, state.status, state.output);
-  if (state.status == RunStatus::kErr) return FailedStepEnding(run, state, out);
+  if (state.status == RunStatus::kErr) return CheckFault::kFailedStep;
   state.status = RunStatus::kErr;
   ReadSystemInfo(call, state.status, state.output, state.connection, state.database_system);
-  if (state.status == RunStatus::kErr) return FailedStepEnding(run, state, out);
-  if (!IsDb4Database(state.database_system)) {
-    return ErrorExit(state.output, out, "Error 1018: DataBase mismatch !", SystemEnding(state));
-  }
-  return Outcome::GoOn();
+  if (state.status == RunStatus::kErr) return CheckFault::kFailedStep;
+  return IsDb4Database(state.database_system) ? CheckFault::kNone : CheckFault::kNotDb4;
 }
+
+constexpr std::string_view kDatabaseMismatch = "Error 1018: DataBase mismatch !";
 
 void MeasureSizes(const RunTexts& run, RunState& state) {
   CallContext call = Call(run, state);
@@ -94,54 +83,25 @@ void WriteLog(const RunTexts& run, RunState& state, std::string_view event,
               static_cast<std::int32_t>(state.rfc.RfcHandle), event, detail);
 }
 
-// One listed system, from its open profile to its count.
-Outcome MeasureListedSystem(const RunTexts& run, RunState& state, const std::string& name,
-                            FilePtr profile, std::FILE* out) {
-  state.progress.Set(name, "profile");
-  ConnectionParameters& connection = state.connection;
-  connection.ProfileState = kProfileUsable;
-  // A logon belongs to its own system: without a user or a password of its
-  // own a profile is unusable, never logged on with the previous system's.
-  connection.User.Clear();
-  connection.Password.Clear();
-  (void)ReadSystemProfile(std::move(profile), ProfileReader::kListed, name, state.key, connection);
-  // A listed system counts as found once its profile file was opened.
-  state.allocation.AllocationFound = true;
-  std::string system =
-      SystemText(TimeText(), name, connection.ReportHost.view(), connection.Destination.view(),
-                 connection.Sysnr.view(), connection.Client.view());
+// A failed step's message: what it left in the buffer with the trace
+// file's remark, cut to the message area.
+std::string FailedStepMessage(const RunTexts& run, RunState& state) {
+  ScanTraceFile(state.output, run.paths);
+  MessageArea message;
+  message.AssignCut(state.output.OutputBuffer.view());
+  return message.str();
+}
 
-  Outcome installed = InstallEnvironment(run, state, out);
-  if (installed.ended()) return installed;
-  state.output.OutputBuffer.Clear();
-  state.status = RunStatus::kErr;
-  // An unusable profile is not logged on to: its values may be half its own
-  // and half the previous system's.
-  if (connection.ProfileState == kProfileUsable) {
-    state.rfc.RfcHandle = OpenConnection(run, state, out);
-  }
-  if (state.rfc.RfcHandle == 0) {
-    connection.ProfileState = kProfileUnusable;
-  } else {
-    Outcome checked = CheckSystem(run, state, out);
-    if (checked.ended()) return checked;
-    MeasureSizes(run, state);
-  }
-  CloseConnection(state.rfc, state.progress);
-
-  bool usable = connection.ProfileState == kProfileUsable;
-  bool measured = state.status == RunStatus::kOk;
-  bool found = state.allocation.AllocationFound;
-  if (usable && measured && found) {
-    ++state.counters.processed;
-  } else {
-    ++state.counters.failed;
-  }
-  std::string_view state_text = !usable || !measured ? "Rfc Failure"
-                                : !found             ? "Not Found"
-                                                     : "Processed";
-  if (run.ConsoleReport) PrintSystemState(system, state_text, out);
-  return Outcome::GoOn();
+// GET_CPU_ALL, RFC_SYSTEM_INFO with the database check, and the sizing on
+// the open connection; the message of a fault that ends the whole run.
+std::optional<std::string> MeasureOpenSystem(const RunTexts& run, RunState& state,
+                                             SystemMeasurement& measured) {
+  CheckFault fault = CheckSystem(run, state);
+  if (fault == CheckFault::kFailedStep) return FailedStepMessage(run, state);
+  if (fault == CheckFault::kNotDb4) return std::string(kDatabaseMismatch);
+  measured.reported_host = state.connection.ReportHost.str();
+  MeasureSizes(run, state);
+  return std::nullopt;
 }
 
 void WriteSummary(const RunTexts& run, RunState& state) {
@@ -170,8 +130,8 @@ RunTexts ListingRunTexts(const RunTexts& command_line, const ListingTexts& listi
   return run;
 }
 
-Outcome MeasureListing(const RunTexts& run, RunState& state, std::FILE* out) {
-  PrintStartReport(run, state.output, out);
+// Each listed system in turn, from its profile to its count.
+Outcome MeasureOneAfterAnother(const RunTexts& run, RunState& state, std::FILE* out) {
   ListingField& listing = state.allocation.ServerListing;
   while (!listing.empty()) {
     state.allocation.AllocationFound = false;
@@ -179,9 +139,24 @@ Outcome MeasureListing(const RunTexts& run, RunState& state, std::FILE* out) {
     std::string name = TakeListingEntry(listing);
     FilePtr profile = OpenForReading(run.paths, run.ProfileDir.str() + name);
     if (!profile) continue;
-    Outcome measured = MeasureListedSystem(run, state, name, std::move(profile), out);
-    if (measured.ended()) return measured;
+    state.progress.Set(name, "profile");
+    ListedSystem system = ReadListedProfile(state, name, std::move(profile));
+    std::optional<std::string> missing = InstallEnvironment(run, state, out);
+    if (missing) return ErrorExit(state.output, out, *missing);
+    ConnectionContext context = ConnectionContextOf(run, out);
+    context.progress = &state.progress;
+    SystemMeasurement measured = MeasureListedConnection(run, state, context);
+    Outcome counted = CountListedSystem(run, state, system, measured, out);
+    if (counted.ended()) return counted;
   }
+  return Outcome::GoOn();
+}
+
+Outcome MeasureListing(const RunTexts& run, RunState& state, std::FILE* out) {
+  PrintStartReport(run, state.output, out);
+  Outcome measured = run.parallel > 1 ? MeasureListingInParallel(run, state, out)
+                                      : MeasureOneAfterAnother(run, state, out);
+  if (measured.ended()) return measured;
 
   WriteSummary(run, state);
   PrintOutputBuffer(state.output, out, "\n");
@@ -190,6 +165,95 @@ Outcome MeasureListing(const RunTexts& run, RunState& state, std::FILE* out) {
 }
 
 }  // namespace
+
+std::optional<std::string> LoadLibraryOnce(const RunTexts& run, RunState& state) {
+  if (state.rfc.library.loaded()) return std::nullopt;
+  return LoadRfcLibrary(run.rfc_library, state.rfc.library);
+}
+
+std::optional<std::string> InstallEnvironment(const RunTexts& run, RunState& state,
+                                              std::FILE* out) {
+  state.progress.SetStep("RfcEnvironment");
+  std::optional<std::string> missing = LoadLibraryOnce(run, state);
+  if (missing) return missing;
+  FailureRelay relay = state.failure.relay;
+  state.failure = FailureReportFor(state.rfc.library, state.output, out, run.ConsoleReport);
+  state.failure.relay = relay;
+  InstallRfcEnvironment(state.failure);
+  return std::nullopt;
+}
+
+ListedSystem ReadListedProfile(RunState& state, const std::string& name, FilePtr profile) {
+  ConnectionParameters& connection = state.connection;
+  connection.ProfileState = kProfileUsable;
+  // A logon belongs to its own system: without a user or a password of its
+  // own a profile is unusable, never logged on with the previous system's.
+  connection.User.Clear();
+  connection.Password.Clear();
+  // No line of a profile holds a line feed: the report host still holding
+  // one after the reading tells that the profile named no host.
+  connection.ReportHost.AssignCut("\n");
+  (void)ReadSystemProfile(std::move(profile), ProfileReader::kListed, name, state.key, connection);
+  std::optional<std::string> own_host;
+  if (connection.ReportHost.view() != "\n") own_host = connection.ReportHost.str();
+  if (!own_host) connection.ReportHost.Clear();
+  // A listed system counts as found once its profile file was opened.
+  state.allocation.AllocationFound = true;
+  return ListedSystem{name,
+                      TimeText(),
+                      own_host,
+                      connection.Destination.str(),
+                      connection.Sysnr.str(),
+                      connection.Client.str(),
+                      connection.ProfileState == kProfileUsable,
+                      state.allocation.AllocationFound};
+}
+
+SystemMeasurement MeasureListedConnection(const RunTexts& run, RunState& state,
+                                          const ConnectionContext& context) {
+  SystemMeasurement measured;
+  state.output.OutputBuffer.Clear();
+  state.status = RunStatus::kErr;
+  // An unusable profile is not logged on to: its values may be half its own
+  // and half the previous system's.
+  if (state.connection.ProfileState == kProfileUsable) {
+    state.rfc.RfcHandle = OpenRfcConnection(state.rfc, state.connection, context);
+  }
+  if (state.rfc.RfcHandle != 0) {
+    measured.run_ending = MeasureOpenSystem(run, state, measured);
+  }
+  measured.usable = state.rfc.RfcHandle != 0;
+  CloseConnection(state.rfc, state.progress);
+  measured.status = state.status;
+  measured.leftover = state.output.OutputBuffer.str();
+  if (context.kept_lines != nullptr) measured.kept_lines = *context.kept_lines;
+  return measured;
+}
+
+Outcome CountListedSystem(const RunTexts& run, RunState& state, const ListedSystem& system,
+                          const SystemMeasurement& measured, std::FILE* out) {
+  if (!measured.kept_lines.empty()) std::fputs(measured.kept_lines.c_str(), out);
+  if (measured.run_ending) return ErrorExit(state.output, out, *measured.run_ending);
+  state.output.OutputBuffer.AssignCut(measured.leftover);
+  const std::string& host = system.own_host ? *system.own_host : state.carried_report_host;
+  std::string text =
+      SystemText(system.time, system.name, host, system.destination, system.sysnr, system.client);
+  state.carried_report_host = measured.reported_host ? *measured.reported_host : host;
+
+  bool usable = system.usable && measured.usable;
+  bool measured_ok = measured.status == RunStatus::kOk;
+  bool found = system.found;
+  if (usable && measured_ok && found) {
+    ++state.counters.processed;
+  } else {
+    ++state.counters.failed;
+  }
+  std::string_view state_text = !usable || !measured_ok ? "Rfc Failure"
+                                : !found                ? "Not Found"
+                                                        : "Processed";
+  if (run.ConsoleReport) PrintSystemState(text, state_text, out);
+  return Outcome::GoOn();
+}
 
 ConnectionContext ConnectionContextOf(const RunTexts& run, std::FILE* out) {
   return ConnectionContext{run.paths, run.ParameterText.view(), run.ParameterKeys.view(), out,
@@ -204,14 +268,14 @@ std::string ReportedParameters(std::string_view parameter_text) {
 
 Outcome RunSingleSystem(const RunTexts& run, RunState& state, FilePtr profile_file,
                         std::FILE* out) {
-  std::optional<std::string> fault =
+  std::optional<std::string> profile_fault =
       ReadSystemProfile(std::move(profile_file), ProfileReader::kStrict, run.ProfileName.view(),
                         state.key, state.connection);
-  if (fault) return ErrorExit(state.output, out, *fault);
+  if (profile_fault) return ErrorExit(state.output, out, *profile_fault);
   state.progress.SetSubject(state.connection.Destination.view());
   WriteLog(run, state, "program started", run.program_path);
-  Outcome installed = InstallEnvironment(run, state, out);
-  if (installed.ended()) return installed;
+  std::optional<std::string> missing = InstallEnvironment(run, state, out);
+  if (missing) return ErrorExit(state.output, out, *missing);
   WriteLog(run, state, "RfcEnvironment called", "");
   state.output.OutputBuffer.Clear();
   state.status = RunStatus::kErr;
@@ -225,8 +289,11 @@ Outcome RunSingleSystem(const RunTexts& run, RunState& state, FilePtr profile_fi
     }
     return ErrorExit(state.output, out, refusal, SystemEnding(state));
   }
-  Outcome checked = CheckSystem(run, state, out);
-  if (checked.ended()) return checked;
+  CheckFault fault = CheckSystem(run, state);
+  if (fault == CheckFault::kFailedStep) return FailedStepEnding(run, state, out);
+  if (fault == CheckFault::kNotDb4) {
+    return ErrorExit(state.output, out, kDatabaseMismatch, SystemEnding(state));
+  }
   MeasureSizes(run, state);
   CloseConnection(state.rfc, state.progress);
   if (state.status != RunStatus::kOk) return FailedStepEnding(run, state, out);

@@ -9,7 +9,10 @@
 #define KESTRELON_DRIVER_SYSTEM_RUNS_H_
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
+#include "base/child_process.h"
 #include "base/host_files.h"
 #include "base/outcome.h"
 #include "base/progress.h"
@@ -30,6 +33,37 @@ struct ListingCounters {
   unsigned failed = 0;
 };
 
+/// What measuring one listed system came to, from the open to the close:
+/// what its count, its state line and the summary need of it.
+struct SystemMeasurement {
+  /// The profile was usable and the connection opened.
+  bool usable = false;
+  RunStatus status = RunStatus::kErr;
+  /// What the buffer held after the sizing: a failed sizing's message.
+  std::string leftover;
+  /// The host the system named, once RFC_SYSTEM_INFO answered.
+  std::optional<std::string> reported_host;
+  /// Lines for a person that the open kept rather than printed.
+  std::string kept_lines;
+  /// The message of an error that ends the whole run; the connection is
+  /// closed already.
+  std::optional<std::string> run_ending;
+};
+
+/// A listed system whose profile has been read: what its state line shows.
+struct ListedSystem {
+  std::string name;
+  std::string time;  // when the profile was read
+  /// The profile's host, when it named one; else the host of the system
+  /// before it stays, as the profile's other missing values do.
+  std::optional<std::string> own_host;
+  std::string destination;
+  std::string sysnr;
+  std::string client;
+  bool usable = false;
+  bool found = false;  // AllocationFound
+};
+
 /// Everything a run works on besides the command-line texts.
 struct RunState {
   Output output;
@@ -48,6 +82,12 @@ struct RunState {
   Progress progress;
   /// Whether the run or the watchdog prints the last words.
   FinalWords final_words;
+  /// The host a multi-system run's next state line shows when its profile
+  /// names none: the previous system's, as that system named it.
+  std::string carried_report_host;
+  /// The child processes measuring systems at the moment; the watchdog ends
+  /// them when it ends the run.
+  ChildProcesses children;
 };
 
 /// What the connection takes from the run: the keyword values come from
@@ -60,6 +100,28 @@ ConnectionContext ConnectionContextOf(const RunTexts& run, std::FILE* out);
 /// sensor's parameter field ("(Parameters " and "(No ") count as empty, and
 /// an empty text shows as "(No Parameters)".
 std::string ReportedParameters(std::string_view parameter_text);
+
+/// Loads the RFC library when it is not loaded yet; the message of the
+/// error document when it is missing.
+std::optional<std::string> LoadLibraryOnce(const RunTexts& run, RunState& state);
+
+/// Loads the library when needed and installs the failure report as its
+/// error handler; the message of the error document when it is missing.
+std::optional<std::string> InstallEnvironment(const RunTexts& run, RunState& state, std::FILE* out);
+
+/// Reads a listed profile into `state.connection`, with the values of the
+/// profiles before it where it lacks its own (never the logon).
+ListedSystem ReadListedProfile(RunState& state, const std::string& name, FilePtr profile);
+
+/// Opens the connection of `state.connection` (when its profile is usable),
+/// checks and measures the system, and closes the connection.
+SystemMeasurement MeasureListedConnection(const RunTexts& run, RunState& state,
+                                          const ConnectionContext& context);
+
+/// Counts a measured system and prints its state line; ends the run with
+/// the error of a measurement that ends it.
+Outcome CountListedSystem(const RunTexts& run, RunState& state, const ListedSystem& system,
+                          const SystemMeasurement& measured, std::FILE* out);
 
 /// Reads the located profile strictly and measures the system.
 Outcome RunSingleSystem(const RunTexts& run, RunState& state, FilePtr profile_file, std::FILE* out);

@@ -45,11 +45,12 @@ std::string TimeoutMessage(const Progress::Snapshot& now, int seconds) {
 
 Watchdog::Watchdog(std::chrono::steady_clock::time_point deadline, int seconds,
                    const Output& output, const Progress& progress, FinalWords& final_words,
-                   std::FILE* out)
+                   ChildProcesses& children, std::FILE* out)
     : seconds_(seconds),
       output_(output),
       progress_(progress),
       final_words_(final_words),
+      children_(children),
       out_(out),
       thread_(&Watchdog::Watch, this, deadline) {}
 
@@ -71,8 +72,12 @@ void Watchdog::Watch(std::chrono::steady_clock::time_point deadline) {
 }
 
 void Watchdog::EndRun() {
-  MessageArea message;
-  message.AssignCut(TimeoutMessage(progress_.Now(), seconds_));
+  // Not cut to the message area: with several systems measured at once the
+  // message names every one of them (the document cuts it to PRTG's limit).
+  std::string message = TimeoutMessage(progress_.Now(), seconds_);
+  // Systems still being measured in child processes are not contacted
+  // further; the message names them.
+  children_.EndAll();
   // Held to the end: whatever the run's thread writes to the stream from now
   // on waits until the process is gone.
   StreamLock lock(out_);
@@ -81,7 +86,7 @@ void Watchdog::EndRun() {
   Output document;
   document.mode = output_.mode;
   document.printed = output_.printed;
-  WriteErrorDocument(document, message.view());
+  WriteErrorDocument(document, message);
   PrintOutputBuffer(document, out_);
   std::fflush(out_);
   EndProcessAtOnce(2);

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/child_process.h"
 #include "base/progress.h"
 #include "output/output_document.h"
 
@@ -34,10 +35,13 @@ std::string TimeoutMessage(const Progress::Snapshot& now, int seconds);
 
 class Watchdog {
  public:
-  /// Starts watching. `output`, `progress` and `final_words` must outlive
-  /// the watchdog; `output.final_words` must point to `final_words`.
+  /// Starts watching. `output`, `progress`, `final_words` and `children`
+  /// must outlive the watchdog; `output.final_words` must point to
+  /// `final_words`. The children still measuring systems are ended with the
+  /// run.
   Watchdog(std::chrono::steady_clock::time_point deadline, int seconds, const Output& output,
-           const Progress& progress, FinalWords& final_words, std::FILE* out);
+           const Progress& progress, FinalWords& final_words, ChildProcesses& children,
+           std::FILE* out);
   /// Stops watching and waits for the thread.
   ~Watchdog();
 
@@ -52,6 +56,7 @@ class Watchdog {
   const Output& output_;
   const Progress& progress_;
   FinalWords& final_words_;
+  ChildProcesses& children_;
   std::FILE* const out_;
   std::mutex mutex_;
   std::condition_variable stop_;

@@ -179,7 +179,12 @@ RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParam
     return handle;
   }
   if (context.announce_connection_file) {
-    std::fprintf(context.out, "* SapRfc.Ini.......: %s<\n", profile.Destination.c_str());
+    std::string line = "* SapRfc.Ini.......: " + profile.Destination.str() + "<\n";
+    if (context.kept_lines != nullptr) {
+      context.kept_lines->append(line);
+    } else {
+      std::fputs(line.c_str(), context.out);
+    }
   }
   std::optional<RfcConnectionHandle> handle =
       OpenThroughConnectionFile(rfc, std::move(destination_file), profile, context);

@@ -75,6 +75,10 @@ struct ConnectionContext {
   /// break (before the document, or with its "<" inside the one a
   /// multi-system run has opened).
   bool announce_connection_file = false;
+  /// When set, that line is kept here instead of printed: a process that
+  /// measures for another leaves printing to its parent, which prints the
+  /// lines of its systems in the order of its listing.
+  std::string* kept_lines = nullptr;
   /// Told each step ("RfcOpen"; "SapRfc.ini" for the lock and the copy,
   /// then "RfcOpenEx"), so that a watchdog can name the one that hangs.
   Progress* progress = nullptr;

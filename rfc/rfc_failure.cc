@@ -51,7 +51,7 @@ std::string_view RecordText(const char (&text)[N]) {
 
 FailureReport FailureReportFor(const RfcLibrary& library, Output& output, std::FILE* out,
                                bool console_report) {
-  return {&library, &output, out, console_report || !IsXmlFamily(output.mode)};
+  return {&library, &output, out, console_report || !IsXmlFamily(output.mode), FailureRelay{}};
 }
 
 std::string RfcFailureText(std::string_view operation, const RfcErrorInfo& error) {
@@ -63,35 +63,42 @@ std::string RfcFailureText(std::string_view operation, const RfcErrorInfo& error
   return text.append(" - internal status: ").append(RecordText(error.internal_status));
 }
 
-void ReportRfcFailure(const FailureReport& report, std::string_view operation) {
-  const RfcLibrary& library = *report.library;
+void PrintRfcFailure(const FailureReport& report, std::string_view operation,
+                     const RfcErrorInfo& error) {
   std::FILE* out = report.out;
   // The report is the run's last words, in either form.
   ClaimFinalWords(*report.output);
   if (!report.plain_lines) {
-    RfcErrorInfo error{};
-    library.RfcLastError(&error);
     WriteErrorDocument(*report.output, RfcFailureText(operation, error));
-    library.RfcClose(0);
     PrintOutputBuffer(*report.output, out);
     std::fflush(out);
-    std::exit(1);
+    return;
   }
   std::fputs("RFC error\n", out);
-  RfcErrorInfo error{};
-  library.RfcLastError(&error);
   PrintLabelledLine("operation/code", 0, kLabelWidth, operation, out);
   PrintLabelledLine("key", 0, kLabelWidth, RecordText(error.key), out);
   PrintLabelledLine("status", 0, kLabelWidth, RecordText(error.status), out);
   PrintLabelledLine("message", 0, kLabelWidth, RecordText(error.message), out);
   PrintLabelledLine("internal status", 0, kLabelWidth, RecordText(error.internal_status), out);
   std::fputs("\n", out);
-  library.RfcClose(0);
   std::fputs("* Programm aborted...\n", out);
   // The end-of-output file has no name in this program, so creating it
   // always fails and the report says so.
   std::fputs("* Error at EoXput-File...\n", out);
   std::fflush(out);
+}
+
+void ReportRfcFailure(const FailureReport& report, std::string_view operation) {
+  const RfcLibrary& library = *report.library;
+  ClaimFinalWords(*report.output);
+  RfcErrorInfo error{};
+  library.RfcLastError(&error);
+  if (report.relay.send != nullptr) {
+    report.relay.send(report.relay.context, operation, error);
+  } else {
+    PrintRfcFailure(report, operation, error);
+  }
+  library.RfcClose(0);
   std::exit(1);
 }
 

@@ -21,6 +21,13 @@
 
 inline constexpr std::string_view kTraceFile = "Dev_Rfc.Trc";
 
+/// Where a process that measures for another sends a library failure: the
+/// parent prints it in the run's place and form.
+struct FailureRelay {
+  void (*send)(void* context, std::string_view operation, const RfcErrorInfo& error) = nullptr;
+  void* context = nullptr;
+};
+
 /// Where and in which form a library failure is reported.
 struct FailureReport {
   const RfcLibrary* library = nullptr;
@@ -31,6 +38,8 @@ struct FailureReport {
   /// The labelled report lines rather than one error document: with console
   /// report lines, and in the modes outside the XML family.
   bool plain_lines = true;
+  /// When set, the failure is sent there and nothing is printed.
+  FailureRelay relay;
 };
 
 /// The form of the report for a run: plain lines with console report lines
@@ -44,9 +53,14 @@ FailureReport FailureReportFor(const RfcLibrary& library, Output& output, std::F
 /// message: ... - internal status: ...").
 std::string RfcFailureText(std::string_view operation, const RfcErrorInfo& error);
 
-/// Reports the library's last error for `operation` (lines: "RFC error",
-/// five labelled lines, an empty line and the abort lines; or the error
-/// document of RfcFailureText), closes connection 0 and ends the process
+/// Prints the report of a library failure in the report's form (lines:
+/// "RFC error", five labelled lines, an empty line and the abort lines; or
+/// the error document of RfcFailureText) as the run's last words.
+void PrintRfcFailure(const FailureReport& report, std::string_view operation,
+                     const RfcErrorInfo& error);
+
+/// Reports the library's last error for `operation` (printed, or sent on
+/// through the report's relay), closes connection 0 and ends the process
 /// with exit code 1. Never returns.
 [[noreturn]] void ReportRfcFailure(const FailureReport& report, std::string_view operation);
 

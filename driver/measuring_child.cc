@@ -1,0 +1,305 @@
+#include "driver/measuring_child.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "base/child_process.h"
+
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// A request holds a few hundred bytes; anything near this is no request.
+constexpr std::size_t kMaxRequest = 64 * 1024;
+// No value of a report comes near this: the longest is a buffer of 4096.
+constexpr std::size_t kMaxValue = 1024 * 1024;
+constexpr std::size_t kMaxKey = 32;
+
+void AppendField(std::string& out, std::string_view key, std::string_view value) {
+  out.append(key).append(" ").append(std::to_string(value.size())).append(":");
+  out.append(value).append("\n");
+}
+
+std::string EndRecord(std::string record) {
+  AppendField(record, "end", "");
+  return record;
+}
+
+enum class Parse { kWhole, kPartial, kBad };
+
+bool IsKeyChar(char c) { return (c >= 'a' && c <= 'z') || c == '-'; }
+
+// Reads one record from the front of `text` into `fields`; `used` is the
+// number of bytes it took.
+Parse ParseRecord(std::string_view text, Fields& fields, std::size_t& used) {
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t blank = text.find(' ', at);
+    if (blank == std::string_view::npos)
+      return text.size() - at > kMaxKey ? Parse::kBad : Parse::kPartial;
+    std::string_view key = text.substr(at, blank - at);
+    if (key.empty() || key.size() > kMaxKey) return Parse::kBad;
+    for (char c : key) {
+      if (!IsKeyChar(c)) return Parse::kBad;
+    }
+    std::size_t length = 0;
+    std::size_t digit = blank + 1;
+    for (; digit < text.size() && text[digit] != ':'; ++digit) {
+      char c = text[digit];
+      if (c < '0' || c > '9' || digit - blank > 7) return Parse::kBad;
+      length = length * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (digit >= text.size()) return Parse::kPartial;
+    if (digit == blank + 1 || length > kMaxValue) return Parse::kBad;
+    std::size_t value_at = digit + 1;
+    if (text.size() < value_at + length + 1) return Parse::kPartial;
+    if (text[value_at + length] != '\n') return Parse::kBad;
+    fields.emplace_back(key, text.substr(value_at, length));
+    at = value_at + length + 1;
+    if (key == "end") {
+      used = at;
+      return Parse::kWhole;
+    }
+  }
+}
+
+const std::string* Field(const Fields& fields, std::string_view key) {
+  for (const auto& [name, value] : fields) {
+    if (name == key) return &value;
+  }
+  return nullptr;
+}
+
+// The connection values by the names the request gives them.
+template <typename Parameters, typename Visit>
+void ForEachConnectionField(Parameters& p, Visit visit) {
+  visit("extcompany", p.Extcompany);
+  visit("destination", p.Destination);
+  visit("client", p.Client);
+  visit("user", p.User);
+  visit("password", p.Password);
+  visit("language", p.Language);
+  visit("mode", p.Mode);
+  visit("hostname", p.Hostname);
+  visit("sysnr", p.Sysnr);
+  visit("gwhost", p.Gwhost);
+  visit("gwservice", p.Gwservice);
+  visit("report-host", p.ReportHost);
+}
+
+constexpr std::string_view kModeNames[] = {"EXEXML", "Vantrel", "Mirabel", "Tessaryn", "Corvane"};
+
+std::string_view ModeName(OutputMode mode) { return kModeNames[static_cast<int>(mode)]; }
+
+// A text of the library's error record, which may fill it to its last byte.
+template <std::size_t N>
+std::string_view RecordText(const char (&text)[N]) {
+  return {text, strnlen(text, N)};
+}
+
+template <std::size_t N>
+void FillRecordText(char (&text)[N], std::string_view value) {
+  std::memset(text, 0, N);
+  std::memcpy(text, value.data(), std::min(value.size(), N));
+}
+
+std::optional<ChildReport> MeasuredReport(const Fields& fields) {
+  ChildReport report;
+  report.kind = ChildReport::Kind::kMeasured;
+  SystemMeasurement& measured = report.measured;
+  const std::string* usable = Field(fields, "usable");
+  const std::string* status = Field(fields, "status");
+  const std::string* leftover = Field(fields, "leftover");
+  const std::string* kept = Field(fields, "kept-lines");
+  if (!usable || !status || !leftover || !kept) return std::nullopt;
+  measured.usable = *usable == "X";
+  measured.status = *status == "OK" ? RunStatus::kOk : RunStatus::kErr;
+  measured.leftover = *leftover;
+  measured.kept_lines = *kept;
+  if (const std::string* host = Field(fields, "reported-host")) measured.reported_host = *host;
+  if (const std::string* ending = Field(fields, "run-ending")) measured.run_ending = *ending;
+  return report;
+}
+
+std::optional<ChildReport> LibraryFailureReport(const Fields& fields) {
+  ChildReport report;
+  report.kind = ChildReport::Kind::kFailure;
+  ChildFailure& failure = report.failure;
+  const std::string* kept = Field(fields, "kept-lines");
+  const std::string* operation = Field(fields, "operation");
+  const std::string* key = Field(fields, "key");
+  const std::string* status = Field(fields, "status");
+  const std::string* message = Field(fields, "message");
+  const std::string* internal = Field(fields, "internal-status");
+  if (!kept || !operation || !key || !status || !message || !internal) return std::nullopt;
+  failure.kept_lines = *kept;
+  failure.operation = *operation;
+  FillRecordText(failure.error.key, *key);
+  FillRecordText(failure.error.status, *status);
+  FillRecordText(failure.error.message, *message);
+  FillRecordText(failure.error.internal_status, *internal);
+  return report;
+}
+
+// What the child's library failure handler reaches: the pipe and the lines
+// kept so far.
+struct ChildRelay {
+  const ReportPipe* pipe;
+  const std::string* kept_lines;
+};
+
+void SendFailure(void* context, std::string_view operation, const RfcErrorInfo& error) {
+  const ChildRelay& relay = *static_cast<const ChildRelay*>(context);
+  ChildFailure failure{*relay.kept_lines, std::string(operation), error};
+  (void)relay.pipe->Write(EncodeFailure(failure));
+}
+
+RunTexts ChildRunTexts(const MeasuringRequest& request) {
+  RunTexts run;
+  run.paths.drive_root = request.drive_root;
+  run.rfc_library = request.rfc_library;
+  run.ParameterText = request.ParameterText;
+  run.ParameterKeys = request.ParameterKeys;
+  run.MultiSystemRun = true;
+  run.ConsoleReport = request.console_report;
+  return run;
+}
+
+}  // namespace
+
+std::string EncodeRequest(const MeasuringRequest& request) {
+  std::string text;
+  AppendField(text, "drive-root", request.drive_root);
+  AppendField(text, "rfc-library", request.rfc_library);
+  AppendField(text, "output-mode", ModeName(request.mode));
+  AppendField(text, "console-report", request.console_report ? "X" : ".");
+  AppendField(text, "parameter-text", request.ParameterText.view());
+  AppendField(text, "parameter-keys", request.ParameterKeys.view());
+  AppendField(text, "profile-name", request.profile_name);
+  ForEachConnectionField(request.connection, [&text](std::string_view key, const auto& field) {
+    AppendField(text, key, field.view());
+  });
+  return EndRecord(std::move(text));
+}
+
+std::optional<MeasuringRequest> DecodeRequest(std::string_view text) {
+  Fields fields;
+  std::size_t used = 0;
+  if (ParseRecord(text, fields, used) != Parse::kWhole || used != text.size()) return std::nullopt;
+  MeasuringRequest request;
+  const std::string* drive_root = Field(fields, "drive-root");
+  const std::string* library = Field(fields, "rfc-library");
+  const std::string* mode = Field(fields, "output-mode");
+  const std::string* console = Field(fields, "console-report");
+  const std::string* parameter_text = Field(fields, "parameter-text");
+  const std::string* parameter_keys = Field(fields, "parameter-keys");
+  const std::string* name = Field(fields, "profile-name");
+  if (!drive_root || !library || !mode || !console || !parameter_text || !parameter_keys || !name) {
+    return std::nullopt;
+  }
+  std::optional<OutputMode> output_mode = OutputModeNamed(*mode);
+  if (!output_mode || !request.ParameterText.Assign(*parameter_text) ||
+      !request.ParameterKeys.Assign(*parameter_keys)) {
+    return std::nullopt;
+  }
+  request.drive_root = *drive_root;
+  request.rfc_library = *library;
+  request.mode = *output_mode;
+  request.console_report = *console == "X";
+  request.profile_name = *name;
+  bool whole = true;
+  ForEachConnectionField(request.connection, [&](std::string_view key, auto& field) {
+    const std::string* value = Field(fields, key);
+    whole = whole && value != nullptr && field.Assign(*value);
+  });
+  if (!whole) return std::nullopt;
+  return request;
+}
+
+std::string EncodeStep(std::string_view step) {
+  std::string record;
+  AppendField(record, "step", step);
+  return EndRecord(std::move(record));
+}
+
+std::string EncodeMeasurement(const SystemMeasurement& measured) {
+  std::string record;
+  AppendField(record, "result", "measured");
+  AppendField(record, "usable", measured.usable ? "X" : ".");
+  AppendField(record, "status", measured.status == RunStatus::kOk ? "OK" : "ERR");
+  AppendField(record, "leftover", measured.leftover);
+  AppendField(record, "kept-lines", measured.kept_lines);
+  if (measured.reported_host) AppendField(record, "reported-host", *measured.reported_host);
+  if (measured.run_ending) AppendField(record, "run-ending", *measured.run_ending);
+  return EndRecord(std::move(record));
+}
+
+std::string EncodeFailure(const ChildFailure& failure) {
+  std::string record;
+  AppendField(record, "result", "library-failure");
+  AppendField(record, "kept-lines", failure.kept_lines);
+  AppendField(record, "operation", failure.operation);
+  AppendField(record, "key", RecordText(failure.error.key));
+  AppendField(record, "status", RecordText(failure.error.status));
+  AppendField(record, "message", RecordText(failure.error.message));
+  AppendField(record, "internal-status", RecordText(failure.error.internal_status));
+  return EndRecord(std::move(record));
+}
+
+std::optional<ChildReport> ChildReportReader::Next() {
+  if (failed_) return std::nullopt;
+  Fields fields;
+  std::size_t used = 0;
+  Parse parse = ParseRecord(pending_, fields, used);
+  if (parse == Parse::kPartial) return std::nullopt;
+  std::optional<ChildReport> report;
+  if (parse == Parse::kWhole) {
+    const std::string* step = Field(fields, "step");
+    const std::string* result = Field(fields, "result");
+    if (step != nullptr) {
+      report = ChildReport{};
+      report->step = *step;
+    } else if (result != nullptr && *result == "measured") {
+      report = MeasuredReport(fields);
+    } else if (result != nullptr && *result == "library-failure") {
+      report = LibraryFailureReport(fields);
+    }
+  }
+  failed_ = !report.has_value();
+  if (report) pending_.erase(0, used);
+  return report;
+}
+
+int RunMeasuringChild(std::string_view pipe_number) {
+  std::optional<ReportPipe> pipe = ReportPipe::Open(pipe_number);
+  if (!pipe) return 2;
+  std::optional<std::string> text = ReadRequest(kMaxRequest);
+  std::optional<MeasuringRequest> request = text ? DecodeRequest(*text) : std::nullopt;
+  if (!request) return 2;
+
+  const RunTexts run = ChildRunTexts(*request);
+  auto state = std::make_unique<RunState>();
+  state->output.mode = request->mode;
+  state->connection = request->connection;
+  state->progress.Set(request->profile_name, "RfcEnvironment");
+  state->progress.TellStepsTo(
+      [&pipe](std::string_view step) { (void)pipe->Write(EncodeStep(step)); });
+  std::string kept_lines;
+  ChildRelay relay{&*pipe, &kept_lines};
+  state->failure.relay = FailureRelay{SendFailure, &relay};
+
+  // Standard output is the null device: nothing printed there reaches the
+  // parent's document.
+  SystemMeasurement measured;
+  std::optional<std::string> missing = InstallEnvironment(run, *state, stdout);
+  if (missing) {
+    measured.run_ending = *missing;
+  } else {
+    ConnectionContext context = ConnectionContextOf(run, stdout);
+    context.progress = &state->progress;
+    context.kept_lines = &kept_lines;
+    measured = MeasureListedConnection(run, *state, context);
+  }
+  return pipe->Write(EncodeMeasurement(measured)) ? 0 : 2;
+}

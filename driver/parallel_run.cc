@@ -1,0 +1,266 @@
+#include "driver/parallel_run.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "base/child_process.h"
+#include "driver/measuring_child.h"
+#include "driver/run_ending.h"
+#include "driver/system_runs.h"
+
+namespace {
+
+// One listed system whose profile was opened, from its start to its count.
+struct Slot {
+  ListedSystem system;
+  std::unique_ptr<ChildProcess> child;
+  std::thread reader;
+  // Set by the reader under ParallelListing::mutex_.
+  std::string step;
+  bool done = false;
+  std::optional<SystemMeasurement> measured;
+  std::optional<ChildFailure> failure;
+
+  bool EndsRun() const { return failure || (measured && measured->run_ending); }
+};
+
+SystemMeasurement RunEnding(std::string message) {
+  SystemMeasurement measured;
+  measured.run_ending = std::move(message);
+  return measured;
+}
+
+class ParallelListing {
+ public:
+  ParallelListing(const RunTexts& run, RunState& state, std::FILE* out)
+      : run_(run), state_(state), out_(out) {}
+  ~ParallelListing();
+  ParallelListing(const ParallelListing&) = delete;
+  ParallelListing& operator=(const ParallelListing&) = delete;
+
+  Outcome Run();
+
+ private:
+  Outcome StartSystems();
+  void StartChild(Slot& slot);
+  void ReadReports(Slot& slot);
+  void Finish(Slot& slot);
+  Outcome CountFinished();
+  void StopAfterFirstEnding();
+  void ShowRunningSystems();
+  int Running();
+
+  const RunTexts& run_;
+  RunState& state_;
+  std::FILE* const out_;
+  std::deque<std::unique_ptr<Slot>> slots_;  // in listing order; only this thread adds and takes
+  bool stopping_ = false;                    // an outcome ends the run: no further start
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+ParallelListing::~ParallelListing() {
+  for (const std::unique_ptr<Slot>& slot : slots_) {
+    if (slot->child) slot->child->End();
+  }
+  for (const std::unique_ptr<Slot>& slot : slots_) {
+    if (slot->reader.joinable()) slot->reader.join();
+    if (slot->child) state_.children.Remove(slot->child.get());
+  }
+}
+
+int ParallelListing::Running() {
+  int running = 0;
+  for (const std::unique_ptr<Slot>& slot : slots_) running += slot->child && !slot->done ? 1 : 0;
+  return running;
+}
+
+Outcome ParallelListing::Run() {
+  for (;;) {
+    Outcome started = StartSystems();
+    if (started.ended()) return started;
+    Outcome counted = CountFinished();
+    if (counted.ended()) return counted;
+    if (slots_.empty() && (stopping_ || state_.allocation.ServerListing.empty())) {
+      return Outcome::GoOn();
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] {
+      bool front_done = !slots_.empty() && slots_.front()->done;
+      bool may_start =
+          !stopping_ && !state_.allocation.ServerListing.empty() && Running() < run_.parallel;
+      return front_done || may_start;
+    });
+  }
+}
+
+// Reads the next profiles, in listing order, and starts a child for each
+// usable one while fewer than N run.
+Outcome ParallelListing::StartSystems() {
+  ListingField& listing = state_.allocation.ServerListing;
+  for (;;) {
+    bool others_run = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopping_ || listing.empty() || Running() >= run_.parallel) return Outcome::GoOn();
+      others_run = Running() > 0;
+    }
+    state_.allocation.AllocationFound = false;
+    ++state_.counters.systems;
+    std::string name = TakeListingEntry(listing);
+    // While children run, the watchdog names them rather than this moment's
+    // reading.
+    if (!others_run) state_.progress.Set(name, "profile");
+    FilePtr profile = OpenForReading(run_.paths, run_.ProfileDir.str() + name);
+    if (!profile) continue;
+    auto slot = std::make_unique<Slot>();
+    slot->system = ReadListedProfile(state_, name, std::move(profile));
+    // The library is loaded for the first profile that opens, as in a run
+    // one after another: a missing library ends the run there.
+    std::optional<std::string> missing = LoadLibraryOnce(run_, state_);
+    if (missing) return ErrorExit(state_.output, out_, *missing);
+    if (slot->system.usable) {
+      StartChild(*slot);
+    } else {
+      // An unusable profile is not logged on to: nothing to measure.
+      slot->done = true;
+      slot->measured = SystemMeasurement{};
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_.push_back(std::move(slot));
+    ShowRunningSystems();
+  }
+}
+
+void ParallelListing::StartChild(Slot& slot) {
+  MeasuringRequest request{run_.paths.drive_root, run_.rfc_library,   state_.output.mode,
+                           run_.ConsoleReport,    run_.ParameterText, run_.ParameterKeys,
+                           slot.system.name,      state_.connection};
+  slot.child = ChildProcess::Start(kMeasuringChildOption, EncodeRequest(request));
+  if (!slot.child) {
+    slot.done = true;
+    slot.measured = RunEnding("Error 1130: Internal failure: no process to measure " +
+                              slot.system.name + "...");
+    return;
+  }
+  state_.children.Add(slot.child.get());
+  slot.step = "RfcEnvironment";
+  slot.reader = std::thread(&ParallelListing::ReadReports, this, std::ref(slot));
+}
+
+// On the slot's own thread: the child's records until it ends.
+void ParallelListing::ReadReports(Slot& slot) {
+  ChildReportReader reader;
+  char bytes[4096];
+  while (std::size_t got = slot.child->Read(bytes, sizeof bytes)) {
+    reader.Add({bytes, got});
+    while (std::optional<ChildReport> report = reader.Next()) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (report->kind == ChildReport::Kind::kStep) {
+        slot.step = report->step;
+        ShowRunningSystems();
+      } else if (report->kind == ChildReport::Kind::kMeasured) {
+        slot.measured = std::move(report->measured);
+      } else {
+        slot.failure = std::move(report->failure);
+      }
+    }
+  }
+  (void)slot.child->Wait();
+  Finish(slot);
+}
+
+void ParallelListing::Finish(Slot& slot) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!slot.measured && !slot.failure) {
+      // Ended without a result: killed, crashed, or its report was garbled.
+      slot.measured = RunEnding("Error 1130: Internal failure: the measurement of " +
+                                slot.system.name + " ended without a result...");
+    }
+    slot.done = true;
+    ShowRunningSystems();
+  }
+  changed_.notify_all();
+}
+
+// Once a finished system's outcome ends the run: the children after it in
+// listing order are ended (their results would be dropped) and nothing more
+// starts. The systems before it are still waited for, since one of them may
+// end the run first.
+void ParallelListing::StopAfterFirstEnding() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bool ending_seen = false;
+  for (const std::unique_ptr<Slot>& slot : slots_) {
+    if (ending_seen && slot->child) slot->child->End();
+    ending_seen = ending_seen || (slot->done && slot->EndsRun());
+  }
+  stopping_ = stopping_ || ending_seen;
+}
+
+// Counts the finished systems at the front of the listing, in its order.
+Outcome ParallelListing::CountFinished() {
+  StopAfterFirstEnding();
+  while (!slots_.empty()) {
+    Slot& slot = *slots_.front();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!slot.done) return Outcome::GoOn();
+    }
+    if (slot.reader.joinable()) slot.reader.join();
+    if (slot.child) state_.children.Remove(slot.child.get());
+    if (slot.failure) {
+      std::fputs(slot.failure->kept_lines.c_str(), out_);
+      FailureReport report =
+          FailureReportFor(state_.rfc.library, state_.output, out_, run_.ConsoleReport);
+      PrintRfcFailure(report, slot.failure->operation, slot.failure->error);
+      return Outcome::End(1);
+    }
+    Outcome counted = CountListedSystem(run_, state_, slot.system, *slot.measured, out_);
+    if (counted.ended()) return counted;
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_.pop_front();
+  }
+  return Outcome::GoOn();
+}
+
+// Names the systems being measured, and the step each waits for, for the
+// watchdog: "A.P00, B.P00" and "RFC_SYSTEM_INFO, RfcOpen". Called under the
+// lock.
+void ParallelListing::ShowRunningSystems() {
+  std::string names;
+  std::string steps;
+  for (const std::unique_ptr<Slot>& slot : slots_) {
+    if (!slot->child || slot->done) continue;
+    if (!names.empty()) {
+      names += ", ";
+      steps += ", ";
+    }
+    names += slot->system.name;
+    steps += slot->step;
+  }
+  if (!names.empty()) state_.progress.Set(names, steps);
+}
+
+}  // namespace
+
+int ParallelCount(std::string_view value) {
+  if (value.empty() || value.size() > 2) return 0;
+  int count = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return 0;
+    count = count * 10 + (c - '0');
+  }
+  return count >= 1 && count <= kMaxParallel ? count : 0;
+}
+
+Outcome MeasureListingInParallel(const RunTexts& run, RunState& state, std::FILE* out) {
+  ParallelListing listing(run, state, out);
+  return listing.Run();
+}
