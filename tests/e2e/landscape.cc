@@ -1,5 +1,6 @@
 #include "tests/e2e/landscape.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "tests/e2e/expected_output.h"
@@ -98,6 +99,20 @@ std::string LinesByPrefix(std::string_view text, std::initializer_list<std::stri
 
 std::string JournalLines(std::string_view journal, std::initializer_list<std::string_view> calls) {
   return LinesByPrefix(journal, calls, true);
+}
+
+std::string SortedLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    lines.emplace_back(text.substr(0, end));
+    text.remove_prefix(end);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string sorted;
+  for (const std::string& line : lines) sorted += line;
+  return sorted;
 }
 
 HostFile PrtgProfile(std::string content) {

@@ -89,6 +89,9 @@ std::string LinesByPrefix(std::string_view text, std::initializer_list<std::stri
 /// "RfcClose"), in their order, each with its "\n".
 std::string JournalLines(std::string_view journal, std::initializer_list<std::string_view> calls);
 
+/// The lines of `text` (each with its line end) in sorted order.
+std::string SortedLines(std::string_view text);
+
 /// The system profile PRD.P00 where an "EXEXML" run finds it without a
 /// path file: the standard PRTG directory "\Program Files\...\ExeXml\".
 HostFile PrtgProfile(std::string content);

@@ -7,8 +7,16 @@
 // end the whole run, a failed last sizing in front of the summary, what the
 // stand-in's journal shows of structures and tables, the trace file that
 // stays, and the run log.
+//
+// Every case runs twice: one system after another, and with --parallel=4,
+// side by side in child processes, where the output must be the same bytes.
+// What the stand-in's journal and the run log show differs side by side
+// only as it must: each child is a process of its own, whose first
+// connection is number 1, and the children's lines come in any order.
+#include <algorithm>
 #include <initializer_list>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,7 +59,53 @@ std::string XmlSummary(std::string_view message, std::string_view leftover = "")
 const std::string kLinesSummaryZ = "\n\n# (***) Z: NoSystems=1, Processed=0, Failed=0\n\n";
 const std::string kSelectedSummary = "\n\n\n";
 
-TEST(MultiSystemRun, SummaryCountsEveryListedName) {
+/// The runs one after another (parameter 1, no option) and side by side
+/// (--parallel=4).
+class MultiSystemRun : public ::testing::TestWithParam<int> {
+ protected:
+  bool SideBySide() const { return GetParam() > 1; }
+
+  /// The case's arguments, after "--parallel=N" when side by side.
+  std::vector<std::string> Args(std::vector<std::string> args) const {
+    if (SideBySide()) args.insert(args.begin(), "--parallel=" + std::to_string(GetParam()));
+    return args;
+  }
+
+  /// Compares journal or run-log lines with those of a run one after
+  /// another, in the form a run side by side writes them.
+  void ExpectLines(const std::string& lines, const std::string& one_after_another) const;
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, MultiSystemRun, ::testing::Values(1, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 1 ? std::string("OneAfterAnother")
+                                                  : "SideBySide" + std::to_string(info.param);
+                         });
+
+/// Lines of the journal or the run log of a run one after another as a run
+/// side by side writes them: every connection number is 1 (each system is
+/// measured in a process of its own) and the lines are sorted (the
+/// processes' lines come in any order).
+std::string AsSideBySide(const std::string& lines) {
+  static const std::regex handle_answered("-> [1-9][0-9]*\n");
+  static const std::regex handle_closed("RfcClose handle=[1-9][0-9]*");
+  static const std::regex log_code("^[1-9][0-9]* ", std::regex::multiline);
+  std::string text = std::regex_replace(lines, handle_answered, "-> 1\n");
+  text = std::regex_replace(text, handle_closed, "RfcClose handle=1");
+  text = std::regex_replace(text, log_code, "1 ");
+  return SortedLines(text);
+}
+
+void MultiSystemRun::ExpectLines(const std::string& lines,
+                                 const std::string& one_after_another) const {
+  if (SideBySide()) {
+    EXPECT_EQ(SortedLines(lines), AsSideBySide(one_after_another));
+  } else {
+    EXPECT_EQ(lines, one_after_another);
+  }
+}
+
+TEST_P(MultiSystemRun, SummaryCountsEveryListedName) {
   static int names_2047 = 0;
   static const std::string listing_2047 = ListingOfLength(2047, &names_2047);
   static const struct {
@@ -185,7 +239,7 @@ TEST(MultiSystemRun, SummaryCountsEveryListedName) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    ProgramResult result = RunProgram(c.files, c.args);
+    ProgramResult result = RunProgram(c.files, Args(c.args));
     if (c.lines.empty()) {
       ExpectOutput(result, std::string(kXmlOpening) + XmlSummary(c.message), 0);
       EXPECT_TRUE(ParsesWithText(result.out, c.message));
@@ -207,7 +261,7 @@ std::string ConsoleRun(std::string_view parameters, std::string_view item) {
          XmlSummary(CountsMessage(item, 1, 0, 0)) + std::string(kClosingLine);
 }
 
-TEST(MultiSystemRun, ConsoleReportLinesFrameTheSummary) {
+TEST_P(MultiSystemRun, ConsoleReportLinesFrameTheSummary) {
   static const std::string long_parameters = "ITEM=Z,#" + std::string(92, 'p');
   static const struct {
     const char* name;
@@ -247,11 +301,11 @@ TEST(MultiSystemRun, ConsoleReportLinesFrameTheSummary) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    ExpectOutput(RunProgram(c.files, c.args), c.expected, 0);
+    ExpectOutput(RunProgram(c.files, Args(c.args)), c.expected, 0);
   }
 }
 
-TEST(MultiSystemRun, FirstProfileThatOpensMeetsTheMissingRfcLibrary) {
+TEST_P(MultiSystemRun, FirstProfileThatOpensMeetsTheMissingRfcLibrary) {
   // The library is loaded for the first system whose profile opens, usable
   // or not, since the connection is tried either way.
   static const std::string kNoLibraryOption = "--rfc-library=nosuch.so";
@@ -289,7 +343,7 @@ TEST(MultiSystemRun, FirstProfileThatOpensMeetsTheMissingRfcLibrary) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    ProgramResult result = RunProgram(c.files, c.args);
+    ProgramResult result = RunProgram(c.files, Args(c.args));
     if (c.inside) {
       ExpectErrorInsideDocument(result, kNoLibrary, c.before);
     } else {
@@ -379,7 +433,7 @@ HostFile ProfileIn(std::string_view dir, std::string_view name, std::string prof
   return {std::string(dir) + std::string(name), std::move(profile)};
 }
 
-TEST(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
+TEST_P(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
   constexpr std::string_view dir = kProgramFilesDir;
   static const struct {
     const char* name;
@@ -486,17 +540,18 @@ TEST(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
     SCOPED_TRACE(c.name);
     std::map<std::string, std::string> left;
     ProgramResult result =
-        RunProgramKeepingFiles(c.files, c.args, {std::string(kJournalFile)}, &left);
+        RunProgramKeepingFiles(c.files, Args(c.args), {std::string(kJournalFile)}, &left);
     ExpectOutput(result, c.expected, 0);
-    EXPECT_EQ(JournalLines(left[std::string(kJournalFile)], {"RfcOpen ", "RfcClose "}),
-              c.opens_and_closes);
+    ExpectLines(JournalLines(left[std::string(kJournalFile)], {"RfcOpen ", "RfcClose "}),
+                c.opens_and_closes);
   }
 }
 
-TEST(MultiSystemRun, StepThatCannotGoOnEndsTheWholeRun) {
-  // A is measured, X's open fails, B meets the case's fault; C, after it,
-  // must not be contacted. A failed call's trace-file remark comes from B's
-  // block, the last in the trace file.
+TEST_P(MultiSystemRun, StepThatCannotGoOnEndsTheWholeRun) {
+  // A is measured, X refuses the logon, B meets the case's fault; C, after
+  // it, must not be contacted (one after another). A failed call's
+  // trace-file remark comes from B's block, the only one in the trace file:
+  // X writes none, since side by side it may fail after B.
   static const std::string dir(kProgramFilesDir);
   static const std::vector<HostFile> kFiles = {
       {kGlobalFile,
@@ -529,19 +584,29 @@ TEST(MultiSystemRun, StepThatCannotGoOnEndsTheWholeRun) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     std::vector<HostFile> files = kFiles;
-    files.push_back(Landscape({HealthySystem("SA", "hosta", "01"),
-                               HealthySystem("SB", "hostb", "02").Set(c.key, c.value),
-                               HealthySystem("SC", "hostc", "03")}));
+    files.push_back(Landscape(
+        {HealthySystem("SA", "hosta", "01"),
+         HealthySystem("SX", "hostx", "09").Set("password", "other").Set("trace_block", "off"),
+         HealthySystem("SB", "hostb", "02").Set(c.key, c.value),
+         HealthySystem("SC", "hostc", "03")}));
     std::map<std::string, std::string> left;
-    ProgramResult result =
-        RunProgramKeepingFiles(files, {"global", "PRD #"}, {std::string(kJournalFile)}, &left);
+    ProgramResult result = RunProgramKeepingFiles(files, Args({"global", "PRD #"}),
+                                                  {std::string(kJournalFile)}, &left);
     ExpectErrorInsideDocument(result, c.message, kBefore);
-    EXPECT_EQ(JournalLines(left[std::string(kJournalFile)], {"RfcOpen ", "RfcClose "}),
-              kOpensAndCloses);
+    const std::string& journal = left[std::string(kJournalFile)];
+    if (SideBySide()) {
+      // C, started beside B, may have been contacted before B's outcome
+      // ended the run; A, X and B were.
+      EXPECT_EQ(SortedLines(JournalLines(journal, {"RfcOpen dest=\"DSA\"", "RfcOpen dest=\"DSX\"",
+                                                   "RfcOpen dest=\"DSB\""})),
+                AsSideBySide(JournalLines(kOpensAndCloses, {"RfcOpen "})));
+    } else {
+      EXPECT_EQ(JournalLines(journal, {"RfcOpen ", "RfcClose "}), kOpensAndCloses);
+    }
   }
 }
 
-TEST(MultiSystemRun, FailedLastSizingLeadsTheSummary) {
+TEST_P(MultiSystemRun, FailedLastSizingLeadsTheSummary) {
   // A is healthy, B's sizing fails with the case's outcome, X's open fails
   // and M.P00 is missing; the listing orders them.
   static const std::string kRfcFailure = "Error 1014: RFC-Failure raised !";
@@ -583,18 +648,18 @@ TEST(MultiSystemRun, FailedLastSizingLeadsTheSummary) {
     if (c.mode.empty()) {
       // Inside the XML document the leftover text is escaped like every
       // other text, so the document stays well-formed.
-      ProgramResult result = RunProgram(files, {"global", "PRD"});
+      ProgramResult result = RunProgram(files, Args({"global", "PRD"}));
       ExpectOutput(result, std::string(kXmlOpening) + XmlSummary(c.summary, XmlEscaped(c.leftover)),
                    0);
       EXPECT_TRUE(ParsesWithText(result.out, c.summary));
     } else {
-      ExpectOutput(RunProgram(files, {c.mode, "D:\\x\\global", "PRD"}),
+      ExpectOutput(RunProgram(files, Args({c.mode, "D:\\x\\global", "PRD"})),
                    std::string(kLinesOpening) + c.leftover + "\n# " + c.summary + "\n\n", 0);
     }
   }
 }
 
-TEST(MultiSystemRun, HealthySystemsShareStructuresAndKeepTheTraceFile) {
+TEST_P(MultiSystemRun, HealthySystemsShareStructuresAndKeepTheTraceFile) {
   // Three healthy systems of an item run, and a trace file of an earlier run
   // in the working directory.
   static const std::string dir(kProgramFilesDir);
@@ -610,26 +675,33 @@ TEST(MultiSystemRun, HealthySystemsShareStructuresAndKeepTheTraceFile) {
   };
   std::map<std::string, std::string> left;
   ProgramResult result = RunProgramKeepingFiles(
-      files, {"x", "ITEM=N"}, {std::string(kJournalFile), std::string(kTraceFile)}, &left);
+      files, Args({"x", "ITEM=N"}), {std::string(kJournalFile), std::string(kTraceFile)}, &left);
   ExpectOutput(result, std::string(kXmlOpening) + XmlSummary(CountsMessage("N", 3, 3, 0)), 0);
   const std::string& journal = left[std::string(kJournalFile)];
-  EXPECT_EQ(JournalLines(journal, {"RfcInstallStructure "}),
-            "RfcInstallStructure name=\"CPU_ALL\" rows=13 -> 0 handle=1001\n"
-            "RfcInstallStructure name=\"RFCSI\" rows=18 -> 0 handle=1002\n"
-            "RfcInstallStructure name=\"DB02INFDB4\" rows=21 -> 0 handle=1003\n"
-            "RfcInstallStructure name=\"MISSOBJ\" rows=1 -> 0 handle=1004\n");
+  const std::string installs =
+      "RfcInstallStructure name=\"CPU_ALL\" rows=13 -> 0 handle=1001\n"
+      "RfcInstallStructure name=\"RFCSI\" rows=18 -> 0 handle=1002\n"
+      "RfcInstallStructure name=\"DB02INFDB4\" rows=21 -> 0 handle=1003\n"
+      "RfcInstallStructure name=\"MISSOBJ\" rows=1 -> 0 handle=1004\n";
+  if (SideBySide()) {
+    // Each of the three children installs every structure once.
+    EXPECT_EQ(SortedLines(JournalLines(journal, {"RfcInstallStructure "})),
+              SortedLines(installs + installs + installs));
+  } else {
+    EXPECT_EQ(JournalLines(journal, {"RfcInstallStructure "}), installs);
+  }
   const std::string kCpuTable =
       "ItCreate name=\"TF_CPU_ALL\" length=48 occupation=0 memory=0 -> ok\n"
       "ItDelete table=\"TF_CPU_ALL\" -> 0\n";
-  EXPECT_EQ(JournalLines(journal, {"ItCreate name=\"TF_CPU_ALL\"", "ItDelete table=\"TF_CPU_ALL\"",
-                                   "RfcClose "}),
-            kCpuTable + CloseLine(1) + kCpuTable + CloseLine(2) + kCpuTable + CloseLine(3));
+  ExpectLines(JournalLines(journal, {"ItCreate name=\"TF_CPU_ALL\"",
+                                     "ItDelete table=\"TF_CPU_ALL\"", "RfcClose "}),
+              kCpuTable + CloseLine(1) + kCpuTable + CloseLine(2) + kCpuTable + CloseLine(3));
   // Only a successful single-system run deletes the trace file.
   ASSERT_TRUE(left.contains(std::string(kTraceFile)));
   EXPECT_EQ(left[std::string(kTraceFile)], kOldTrace);
 }
 
-TEST(MultiSystemRun, RunLogFollowsTheRunParameters) {
+TEST_P(MultiSystemRun, RunLogFollowsTheRunParameters) {
   // A is measured on connection 1, X's open fails; every RFC call of the
   // run gets its line, and no "program started" line is written.
   static const std::string kLog =
@@ -672,12 +744,13 @@ TEST(MultiSystemRun, RunLogFollowsTheRunParameters) {
         Landscape({HealthySystem("SA", "hosta", "01")}),
     };
     std::map<std::string, std::string> left;
-    ProgramResult result = RunProgramKeepingFiles(files, c.args, {std::string(kRunLogFile)}, &left);
+    ProgramResult result =
+        RunProgramKeepingFiles(files, Args(c.args), {std::string(kRunLogFile)}, &left);
     ExpectOutput(result, std::string(kXmlOpening) + XmlSummary(CountsMessage("N", 2, 1, 1)), 0);
     if (c.log.empty()) {
       EXPECT_FALSE(left.contains(std::string(kRunLogFile)));
     } else {
-      EXPECT_EQ(left[std::string(kRunLogFile)], c.log);
+      ExpectLines(left[std::string(kRunLogFile)], c.log);
     }
   }
 }
