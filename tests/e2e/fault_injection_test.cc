@@ -445,6 +445,53 @@ MultiRunResult ExpectedMultiRun(const MultiCase& c, bool through_file) {
   return expected;
 }
 
+/// What a multi-system run of case `c` with the console report prints.
+void ExpectMultiRunOutput(const ProgramResult& result, const MultiCase& c,
+                          const MultiRunResult& expected, bool through_file) {
+  ExpectOrderlyEnd(result);
+  if (c.ending == Ending::kRunEnds) {
+    ExpectErrorInsideDocument(result, c.ending_text, expected.out);
+  } else if (expected.summary.empty()) {
+    ExpectOutput(result, expected.out, 1);
+  } else {
+    // The state lines stand inside the document, as text of Prtg.
+    const std::string document_end = "\n<Text>" + expected.summary + "</Text>\n\n</Prtg>\n";
+    ExpectOutput(result, expected.out + document_end + "\n" + std::string(kClosingLine), 0);
+    // Runs through destination files have a case of their own below.
+    const std::size_t document_at = kStartLines.size();
+    if (!through_file && result.out.size() > document_at) {
+      std::string_view document =
+          std::string_view(result.out)
+              .substr(document_at, expected.out.size() - document_at + document_end.size());
+      EXPECT_TRUE(ParsesWithText(document, expected.summary));
+      EXPECT_TRUE(HasOnlyXmlCharacters(document));
+    }
+  }
+}
+
+/// What a multi-system run of case `c` prints for PRTG: no state lines and
+/// no "SapRfc.Ini" lines, and an ending that stops the run goes inside the
+/// document opened before the first system.
+void ExpectMultiRunDocument(const ProgramResult& result, const MultiCase& c,
+                            const MultiRunResult& with_console) {
+  ExpectOrderlyEnd(result);
+  const std::string opening(kXmlOpening);
+  switch (c.ending) {
+    case Ending::kSystemFails:
+    case Ending::kAllMeasured:
+      ExpectOutput(result, opening + "\n<Text>" + with_console.summary + "</Text>\n\n</Prtg>\n\n",
+                   0);
+      break;
+    case Ending::kRunEnds:
+      ExpectOutput(result, opening + ErrorInsideDocument(c.ending_text), 2);
+      break;
+    case Ending::kReportAtA:
+    case Ending::kReportAtB:
+      ExpectOutput(result, opening + ErrorInsideDocument(WithOpen(c.report_text, true)), 1);
+      break;
+  }
+}
+
 TEST(FaultInjection, EveryFaultAtEveryCallOfTheMultiSystemRun) {
   for (const MultiCase& c : MultiCases()) {
     for (bool through_file : {false, true}) {
@@ -453,25 +500,7 @@ TEST(FaultInjection, EveryFaultAtEveryCallOfTheMultiSystemRun) {
       ProgramResult result;
       std::map<std::string, std::string> left =
           RunKeeping(MultiRunFiles(c, through_file), {"global", "PRD #"}, &result);
-      ExpectOrderlyEnd(result);
-      if (c.ending == Ending::kRunEnds) {
-        ExpectErrorInsideDocument(result, c.ending_text, expected.out);
-      } else if (expected.summary.empty()) {
-        ExpectOutput(result, expected.out, 1);
-      } else {
-        // The state lines stand inside the document, as text of Prtg.
-        const std::string document_end = "\n<Text>" + expected.summary + "</Text>\n\n</Prtg>\n";
-        ExpectOutput(result, expected.out + document_end + "\n" + std::string(kClosingLine), 0);
-        // Runs through destination files have a case of their own below.
-        const std::size_t document_at = kStartLines.size();
-        if (!through_file && result.out.size() > document_at) {
-          std::string_view document =
-              std::string_view(result.out)
-                  .substr(document_at, expected.out.size() - document_at + document_end.size());
-          EXPECT_TRUE(ParsesWithText(document, expected.summary));
-          EXPECT_TRUE(HasOnlyXmlCharacters(document));
-        }
-      }
+      ExpectMultiRunOutput(result, c, expected, through_file);
       EXPECT_EQ(ConnectionEvents(left[std::string(kJournalFile)]), expected.events);
       ExpectFilesKept(left, expected.saprfc_ini);
     }
@@ -479,9 +508,7 @@ TEST(FaultInjection, EveryFaultAtEveryCallOfTheMultiSystemRun) {
 }
 
 TEST(FaultInjection, WithoutConsoleLinesTheMultiSystemRunPrintsOneDocument) {
-  // Every ending of the table above, for PRTG: no state lines and no
-  // "SapRfc.Ini" lines, and an ending that stops the run goes inside the
-  // document opened before the first system. The run opens through
+  // Every ending of the table above, for PRTG. The run opens through
   // destination files, whose line once broke the summary.
   for (const MultiCase& c : MultiCases()) {
     SCOPED_TRACE(c.name);
@@ -489,24 +516,30 @@ TEST(FaultInjection, WithoutConsoleLinesTheMultiSystemRunPrintsOneDocument) {
     ProgramResult result;
     std::map<std::string, std::string> left =
         RunKeeping(MultiRunFiles(c, true), {"global", "PRD"}, &result);
-    ExpectOrderlyEnd(result);
-    const std::string opening(kXmlOpening);
-    switch (c.ending) {
-      case Ending::kSystemFails:
-      case Ending::kAllMeasured:
-        ExpectOutput(result, opening + "\n<Text>" + with_console.summary + "</Text>\n\n</Prtg>\n\n",
-                     0);
-        break;
-      case Ending::kRunEnds:
-        ExpectOutput(result, opening + ErrorInsideDocument(c.ending_text), 2);
-        break;
-      case Ending::kReportAtA:
-      case Ending::kReportAtB:
-        ExpectOutput(result, opening + ErrorInsideDocument(WithOpen(c.report_text, true)), 1);
-        break;
-    }
+    ExpectMultiRunDocument(result, c, with_console);
     EXPECT_EQ(ConnectionEvents(left[std::string(kJournalFile)]), with_console.events);
     ExpectFilesKept(left, with_console.saprfc_ini);
+  }
+}
+
+TEST(FaultInjection, EveryFaultOfTheMultiSystemRunSideBySide) {
+  // The two tables above with the systems measured side by side
+  // (--parallel=4): the same bytes and exit codes. A library failure in a
+  // child is reported by the run as a run one after another reports it.
+  // Which system opened last through "SapRfc.ini", and the order of the
+  // journal, depend on the children's pace, so only the output is compared.
+  for (const MultiCase& c : MultiCases()) {
+    for (bool through_file : {false, true}) {
+      SCOPED_TRACE(c.name + (through_file ? ", through destination files" : ""));
+      const MultiRunResult expected = ExpectedMultiRun(c, through_file);
+      ExpectMultiRunOutput(
+          RunProgram(MultiRunFiles(c, through_file), {"--parallel=4", "global", "PRD #"}), c,
+          expected, through_file);
+      if (through_file) {
+        ExpectMultiRunDocument(
+            RunProgram(MultiRunFiles(c, true), {"--parallel=4", "global", "PRD"}), c, expected);
+      }
+    }
   }
 }
 
