@@ -1,0 +1,311 @@
+// Child processes on Windows: anonymous pipes, a handle list that names the
+// only handles a child inherits, and a job object that ends the children with
+// the program.
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/child_process.h"
+
+struct ChildProcess::Handles {
+  HANDLE process = nullptr;
+  HANDLE report = nullptr;  // the parent's read end of the report pipe
+  bool ended = false;       // Wait has seen the process end
+  int exit_code = -1;
+};
+
+namespace {
+
+// Closes the handle it holds unless released; null and INVALID_HANDLE_VALUE
+// hold none.
+class OwnedHandle {
+ public:
+  OwnedHandle() = default;
+  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  ~OwnedHandle() { Close(); }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+
+  HANDLE get() const { return handle_; }
+  HANDLE* out() {
+    Close();
+    return &handle_;
+  }
+  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE release() { return std::exchange(handle_, nullptr); }
+  void Close() {
+    if (valid()) CloseHandle(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+// ReadFile and WriteFile take at most a DWORD of bytes at a time.
+DWORD ChunkSize(std::size_t size) {
+  return static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30));
+}
+
+bool WriteAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), ChunkSize(bytes.size()), &written, nullptr) ||
+        written == 0) {
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// The path of this process's executable, so that a child runs this very
+// program; empty when it cannot be found.
+std::wstring OwnExecutable() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return L"";
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    // Cut off: the buffer was too small. Paths end at 32767 characters.
+    if (path.size() >= 32768) return L"";
+    path.resize(path.size() * 2);
+  }
+}
+
+std::wstring Widen(std::string_view text) {
+  if (text.empty()) return L"";
+  int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) return L"";
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+// The job every child is put in, made once: the system ends its processes
+// when its last handle closes, which is when this process ends, however it
+// ends. Null when it cannot be made; the children then run without it.
+HANDLE ChildrenJob() {
+  static const HANDLE job = [] {
+    HANDLE made = CreateJobObjectW(nullptr, nullptr);
+    if (made == nullptr) return made;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+      CloseHandle(made);
+      return HANDLE{nullptr};
+    }
+    return made;
+  }();
+  return job;
+}
+
+// The null device, for a child's standard output (and its standard error when
+// this process has none), opened so that a child may inherit it.
+HANDLE OpenNullDevice() {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     &inheritable, OPEN_EXISTING, 0, nullptr);
+}
+
+// An inheritable copy of this process's standard error; the null device when
+// it has none.
+HANDLE InheritableStandardError() {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  HANDLE copy = nullptr;
+  if (error != nullptr && error != INVALID_HANDLE_VALUE &&
+      DuplicateHandle(GetCurrentProcess(), error, GetCurrentProcess(), &copy, 0, TRUE,
+                      DUPLICATE_SAME_ACCESS)) {
+    return copy;
+  }
+  return OpenNullDevice();
+}
+
+// A pipe whose `inherited` end (0 the read end, 1 the write end) a child may
+// inherit, the other end not. Its buffer is asked for `size` bytes (the
+// system takes that as a hint), so that writing the request need not wait
+// until the child reads it; 0 asks for the default.
+bool CreateChildPipe(OwnedHandle& read, OwnedHandle& write, int inherited, std::size_t size) {
+  if (!CreatePipe(read.out(), write.out(), nullptr, ChunkSize(size))) return false;
+  HANDLE child_end = inherited == 0 ? read.get() : write.get();
+  return SetHandleInformation(child_end, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) != 0;
+}
+
+// Starts `program` suspended with `command_line`, standard input `input`,
+// standard output `output` and standard error `error`, inheriting exactly
+// those handles and `report`. Fills `started` when it succeeds.
+bool CreateSuspended(const std::wstring& program, std::wstring& command_line, HANDLE input,
+                     HANDLE output, HANDLE error, HANDLE report, PROCESS_INFORMATION& started) {
+  HANDLE inherited[] = {input, output, error, report};
+  SIZE_T list_size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
+  if (list_size == 0) return false;
+  std::vector<std::byte> list_memory(list_size);
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_memory.data());
+  if (!InitializeProcThreadAttributeList(list, 1, 0, &list_size)) return false;
+  bool created = false;
+  if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                sizeof inherited, nullptr, nullptr)) {
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = input;
+    startup.StartupInfo.hStdOutput = output;
+    startup.StartupInfo.hStdError = error;
+    startup.lpAttributeList = list;
+    created = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                             EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                             nullptr, nullptr, &startup.StartupInfo, &started) != 0;
+  }
+  DeleteProcThreadAttributeList(list);
+  return created;
+}
+
+}  // namespace
+
+std::unique_ptr<ChildProcess> ChildProcess::Start(std::string_view option,
+                                                  std::string_view request) {
+  const std::wstring program = OwnExecutable();
+  const std::wstring wide_option = Widen(option);
+  if (program.empty() || (!option.empty() && wide_option.empty())) return nullptr;
+
+  OwnedHandle request_read;
+  OwnedHandle request_write;
+  OwnedHandle report_read;
+  OwnedHandle report_write;
+  if (!CreateChildPipe(request_read, request_write, 0, request.size()) ||
+      !CreateChildPipe(report_read, report_write, 1, 0)) {
+    return nullptr;
+  }
+  OwnedHandle output(OpenNullDevice());
+  OwnedHandle error(InheritableStandardError());
+  if (!output.valid() || !error.valid()) return nullptr;
+
+  // A handle's value is the same in the child that inherits it.
+  std::wstring command_line = L"\"" + program + L"\" " + wide_option +
+                              std::to_wstring(reinterpret_cast<std::uintptr_t>(report_write.get()));
+  PROCESS_INFORMATION started{};
+  const bool created = CreateSuspended(program, command_line, request_read.get(), output.get(),
+                                       error.get(), report_write.get(), started);
+  // The child holds its own copies now: the parent's go at once, so that the
+  // pipes end when the child ends.
+  request_read.Close();
+  output.Close();
+  error.Close();
+  report_write.Close();
+  if (!created) return nullptr;
+  OwnedHandle process(started.hProcess);
+  OwnedHandle thread(started.hThread);
+
+  // Put in the job before it runs a single instruction, so that whatever it
+  // starts is in the job too. Without the job it still runs.
+  HANDLE job = ChildrenJob();
+  if (job != nullptr) (void)AssignProcessToJobObject(job, process.get());
+  if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+    TerminateProcess(process.get(), 1);
+    WaitForSingleObject(process.get(), INFINITE);
+    return nullptr;
+  }
+  thread.Close();
+
+  auto handles = std::make_unique<Handles>();
+  handles->process = process.release();
+  handles->report = report_read.release();
+  std::unique_ptr<ChildProcess> child(new ChildProcess(std::move(handles)));
+  // A child that cannot take its request ends and reports nothing, which its
+  // reader sees as an end without a result. Writing to a pipe whose reader is
+  // gone fails with ERROR_NO_DATA; Windows sends no signal.
+  (void)WriteAll(request_write.get(), request);
+  request_write.Close();
+  return child;
+}
+
+ChildProcess::ChildProcess(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
+
+ChildProcess::~ChildProcess() {
+  End();
+  (void)Wait();
+  CloseHandle(handles_->report);
+  CloseHandle(handles_->process);
+}
+
+std::size_t ChildProcess::Read(char* buffer, std::size_t capacity) {
+  if (capacity == 0) return 0;
+  DWORD got = 0;
+  // ERROR_BROKEN_PIPE: every write end is closed, the child has ended.
+  if (!ReadFile(handles_->report, buffer, ChunkSize(capacity), &got, nullptr)) return 0;
+  return got;
+}
+
+int ChildProcess::Wait() {
+  // The process handle stays open until the destructor, so End may still
+  // name the process after it has ended; waiting needs no lock.
+  const DWORD waited = WaitForSingleObject(handles_->process, INFINITE);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!handles_->ended && waited == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    if (GetExitCodeProcess(handles_->process, &code)) {
+      handles_->ended = true;
+      handles_->exit_code = static_cast<int>(code);
+    }
+  }
+  return handles_->exit_code;
+}
+
+void ChildProcess::End() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!handles_->ended && WaitForSingleObject(handles_->process, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(handles_->process, 1);
+  }
+}
+
+std::optional<ReportPipe> ReportPipe::Open(std::string_view value) {
+  if (value.empty() ||
+      !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  std::uintptr_t number = 0;
+  const char* end = value.data() + value.size();
+  auto [stop, fault] = std::from_chars(value.data(), end, number);
+  if (fault != std::errc() || stop != end) return std::nullopt;
+  HANDLE handle = reinterpret_cast<HANDLE>(number);
+  if (GetFileType(handle) != FILE_TYPE_PIPE) return std::nullopt;
+  return ReportPipe(static_cast<std::intptr_t>(number));
+}
+
+bool ReportPipe::Write(std::string_view bytes) const {
+  return WriteAll(reinterpret_cast<HANDLE>(handle_), bytes);
+}
+
+std::optional<std::string> ReadRequest(std::size_t limit) {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string request;
+  char chunk[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(input, chunk, sizeof chunk, &got, nullptr)) {
+      if (GetLastError() == ERROR_BROKEN_PIPE) return request;
+      return std::nullopt;
+    }
+    // A file at its end reads 0 bytes.
+    if (got == 0) return request;
+    request.append(chunk, got);
+    if (request.size() > limit) return std::nullopt;
+  }
+}
+
+#endif  // _WIN32
