@@ -67,8 +67,62 @@ FilePtr OpenHostForReading(const std::string& host_path) {
   return OpenRegularFile(host_path, "rb");
 }
 
+// Opens with FILE_APPEND_DATA and without FILE_WRITE_DATA: the system then
+// puts every write at the file's end in one step, so processes appending
+// lines at once never overwrite each other's. The runtime's append mode
+// ("ab") instead moves to the end and then writes, and another process can
+// write in between; for the same reason the descriptor has no _O_APPEND,
+// with which the runtime would move to the end itself before each write.
+// FILE_READ_DATA is there only for the lock AppendWhole takes, which the
+// system grants only on a handle that may read or write data (a handle with
+// FILE_WRITE_DATA would no longer append). The same refusals as
+// OpenRegularFile: no device name, no directory, and only a file on a disk
+// is kept.
 FilePtr OpenHostForAppending(const std::string& host_path) {
-  return OpenRegularFile(host_path, "ab");
+  if (IsDeviceName(host_path)) return nullptr;
+  DWORD attributes = GetFileAttributesA(host_path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return nullptr;
+  }
+  HANDLE handle = CreateFileA(host_path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  // "w" on a descriptor that is already open truncates nothing.
+  FilePtr file(_fdopen(descriptor, "wb"));
+  if (!file) _close(descriptor);
+  return file;
+}
+
+// The byte that appending processes lock while they write: far beyond any
+// end the file will have, so the lock never holds up a read or a write of
+// what the file holds.
+constexpr DWORD kAppendTurnOffsetHigh = 0x40000000;  // offset 2^62
+
+// Appending processes take turns: each writes while it holds an exclusive
+// lock of the turn byte. Windows puts a write through an append-only handle
+// at the end in one step by itself; Wine, which runs the Windows builds'
+// tests, looks up the end first and writes there next, and two processes
+// can find the same end. Text is written all the same when no lock can be
+// had.
+bool AppendWholeText(std::FILE* file, std::string_view text) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  OVERLAPPED turn{};
+  turn.OffsetHigh = kAppendTurnOffsetHigh;
+  const bool locked = LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn);
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+  if (locked) UnlockFileEx(handle, 0, 1, 0, &turn);
+  return written;
 }
 
 bool IsRegularFile(const std::string& host_path) {
@@ -164,6 +218,11 @@ FilePtr OpenHostForAppending(const std::string& host_path) {
   return OpenRegularDescriptor(host_path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, "ab");
 }
 
+// O_APPEND puts each write at the file's end in one step.
+bool AppendWholeText(std::FILE* file, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+}
+
 bool IsRegularFile(const std::string& host_path) {
   struct stat info;
   return lstat(host_path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -222,6 +281,12 @@ FilePtr OpenForAppending(const PathMap& paths, std::string_view windows_path) {
   if (host.empty()) return nullptr;
   return OpenHostForAppending(host);
 }
+
+// The stream is fully buffered and empty after the last flush, and the
+// texts appended are short lines, far shorter than its buffer: fwrite only
+// fills the buffer, and the fflush hands all of it to the system in one
+// write call.
+bool AppendWhole(std::FILE* file, std::string_view text) { return AppendWholeText(file, text); }
 
 void RemoveHostFile(const PathMap& paths, std::string_view windows_path) {
   std::string host = paths.HostPath(windows_path);

@@ -68,7 +68,16 @@ std::string DraftPath(std::string_view windows_path);
 /// Opens a regular file for appending, creating it if needed; null on
 /// failure, for anything but a regular file, and (POSIX) for a link in its
 /// place, which would send the writes to whatever file the link names.
+/// Every write goes to the file's end in one step (O_APPEND on POSIX,
+/// append-only access on Windows): what one write call carries lands whole
+/// after what other processes appended, never over it.
 FilePtr OpenForAppending(const PathMap& paths, std::string_view windows_path);
+
+/// Appends `text`, a short line, to a file opened by OpenForAppending in one
+/// write call and flushes it, so that it lands whole even while other
+/// processes append to the same file (on Windows the writers also take
+/// turns under a file lock, for Wine). False when not all of it was written.
+bool AppendWhole(std::FILE* file, std::string_view text);
 
 /// Deletes a file or a link (only the link); a missing file is no error.
 void RemoveHostFile(const PathMap& paths, std::string_view windows_path);

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 #include "base/file_lock.h"
 #include "base/test_files.h"
 #include "rfc/rfc_connection.h"
 #include "rfc/rfc_failure.h"
+#include "rfc/run_log.h"
 
 namespace {
 
@@ -240,6 +244,63 @@ TEST_F(OpenRfcConnectionTest, CopyThatCannotReplaceSapRfcIniOpensNothing) {
   EXPECT_EQ(seen.opens_ex, 0);
   EXPECT_EQ(Drafts(), std::vector<std::string>{}) << "the draft was left behind";
   EXPECT_TRUE(LockIsFree());
+}
+
+// The processes of a parallel run append to one run log in the working
+// directory, each through a log of its own; threads with a RunLog each stand
+// in for them here.
+class RunLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+  }
+  void TearDown() override { std::filesystem::current_path(home_); }
+
+  TempDirectory dir_;
+  std::filesystem::path home_;
+};
+
+TEST_F(RunLogTest, LinesAppendedAtOnceByManyWritersStayWhole) {
+  constexpr int kWriters = 4;
+  constexpr int kLinesEach = 500;
+  // Every line differs, and is long enough that a torn or overwritten one
+  // shows.
+  auto detail = [](int writer, int line) {
+    return "line " + std::to_string(line) + " of writer " + std::to_string(writer) + " " +
+           std::string(60, static_cast<char>('a' + writer));
+  };
+  std::vector<std::thread> writers;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    writers.emplace_back([writer, &detail] {
+      RunLog log;
+      for (int line = 0; line < kLinesEach; ++line) {
+        WriteRunLog(log, PathMap{}, "PRD,SYSLOG", writer, "RfcCall", detail(writer, line));
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+
+  std::vector<std::string> expected;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    for (int line = 0; line < kLinesEach; ++line) {
+      expected.push_back(std::to_string(writer) + " RfcCall " + detail(writer, line));
+    }
+  }
+  std::optional<std::string> log = WholeFile(std::string(kRunLogFile));
+  ASSERT_TRUE(log.has_value());
+  EXPECT_TRUE(log->ends_with('\n'));
+  std::istringstream text(*log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  std::sort(expected.begin(), expected.end());
+  std::sort(lines.begin(), lines.end());
+  auto [missing, wrong] =
+      std::mismatch(expected.begin(), expected.end(), lines.begin(), lines.end());
+  EXPECT_TRUE(missing == expected.end() && wrong == lines.end())
+      << lines.size() << " lines; sorted, they first differ at: expected "
+      << (missing == expected.end() ? "nothing" : *missing) << ", found "
+      << (wrong == lines.end() ? "nothing" : *wrong);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ struct RunLog {
 };
 
 /// Writes one line when `parameter_keys` contains ",SYSLOG"; flushes it.
+/// The line reaches the file in one write call at its end, so the lines of
+/// several processes appending to the log at once stay whole.
 void WriteRunLog(RunLog& log, const PathMap& paths, std::string_view parameter_keys,
                  std::int32_t code, std::string_view event, std::string_view detail);
 
