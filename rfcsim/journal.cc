@@ -1,12 +1,52 @@
 #include "rfcsim/journal.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
-#include <fstream>
 
 namespace rfcsim {
 namespace {
 
 bool journal_on = false;
+
+// Appends `text` to the file `name` in one write that the system puts at the
+// file's end in one step (O_APPEND; on Windows, append-only access without
+// FILE_WRITE_DATA). Several processes may write the journal at once: their
+// lines then follow one another whole, and none overwrites another.
+//
+// On Windows the writers also take turns, each holding an exclusive lock of
+// one byte far beyond any end the file will have (so no read or write of
+// its lines waits for it) while it writes: Wine, which runs the Windows
+// builds' tests, looks up the end first and writes there next, and two
+// processes can find the same end. The lock needs a handle that may read or
+// write data, hence FILE_READ_DATA; the line is written all the same when
+// no lock can be had.
+void AppendInOneWrite(const char* name, const std::string& text) {
+#ifdef _WIN32
+  HANDLE handle = CreateFileA(name, FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  OVERLAPPED turn{};
+  turn.OffsetHigh = 0x40000000;  // offset 2^62
+  const bool locked = LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn);
+  DWORD written = 0;
+  WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  if (locked) UnlockFileEx(handle, 0, 1, 0, &turn);
+  CloseHandle(handle);
+#else
+  int descriptor = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (descriptor < 0) return;
+  ssize_t written = write(descriptor, text.data(), text.size());
+  static_cast<void>(written);  // a line that cannot be written is lost
+  close(descriptor);
+#endif
+}
 
 }  // namespace
 
@@ -21,9 +61,7 @@ bool MayAppendTo(const char* name) {
 
 void WriteJournal(std::string_view line) {
   if (!journal_on || !MayAppendTo(kJournalFile)) return;
-  std::ofstream journal(kJournalFile, std::ios::app | std::ios::binary);
-  journal << line << '\n';
-  journal.flush();
+  AppendInOneWrite(kJournalFile, std::string(line) + '\n');
 }
 
 std::string QuoteText(std::string_view text) {

@@ -19,8 +19,10 @@ inline constexpr const char* kJournalFile = "rfcsim.journal";
 /// Switches the journal on or off; it is off until switched on.
 void EnableJournal(bool on);
 
-/// Appends `line` and a line end when the journal is on. A file that cannot
-/// be opened, or is not a regular file, loses the line.
+/// Appends `line` and a line end when the journal is on, in one write at
+/// the file's end, so lines that several processes append at once stay
+/// whole. A file that cannot be opened, or is not a regular file, loses the
+/// line.
 void WriteJournal(std::string_view line);
 
 /// Whether the library may append to its file `name` in the working
