@@ -25,6 +25,9 @@ struct ChildProcess::Handles {
 
 namespace {
 
+// How long a reader waits on the child between looks at an empty pipe.
+constexpr DWORD kReportPollMilliseconds = 5;
+
 // Closes the handle it holds unless released; null and INVALID_HANDLE_VALUE
 // hold none.
 class OwnedHandle {
@@ -242,12 +245,28 @@ ChildProcess::~ChildProcess() {
   CloseHandle(handles_->process);
 }
 
+// The report ends when the pipe does (every write end closed) or when the
+// child has ended and its pipe is drained, whichever comes first: a write
+// end that outlives the child elsewhere (Wine keeps one of a child ended
+// right after its start) must not keep the parent waiting for ever. So the
+// pipe is read only when it holds bytes, and between looks the reader waits
+// on the process.
 std::size_t ChildProcess::Read(char* buffer, std::size_t capacity) {
   if (capacity == 0) return 0;
-  DWORD got = 0;
-  // ERROR_BROKEN_PIPE: every write end is closed, the child has ended.
-  if (!ReadFile(handles_->report, buffer, ChunkSize(capacity), &got, nullptr)) return 0;
-  return got;
+  for (;;) {
+    // Looked at before the pipe: whatever an ended child wrote is in it.
+    const bool ended = WaitForSingleObject(handles_->process, 0) == WAIT_OBJECT_0;
+    DWORD available = 0;
+    if (!PeekNamedPipe(handles_->report, nullptr, 0, nullptr, &available, nullptr)) return 0;
+    if (available > 0) {
+      DWORD got = 0;
+      const DWORD wanted = std::min<DWORD>(available, ChunkSize(capacity));
+      if (!ReadFile(handles_->report, buffer, wanted, &got, nullptr)) return 0;
+      return got;
+    }
+    if (ended) return 0;
+    WaitForSingleObject(handles_->process, kReportPollMilliseconds);
+  }
 }
 
 int ChildProcess::Wait() {
