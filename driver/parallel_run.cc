@@ -52,7 +52,7 @@ class ParallelListing {
   void ReadReports(Slot& slot);
   void Finish(Slot& slot);
   Outcome CountFinished();
-  void StopAfterFirstEnding();
+  void StopAfter(const Slot& ending);
   void ShowRunningSystems();
   int Running();
 
@@ -87,10 +87,10 @@ Outcome ParallelListing::Run() {
     if (started.ended()) return started;
     Outcome counted = CountFinished();
     if (counted.ended()) return counted;
+    std::unique_lock<std::mutex> lock(mutex_);
     if (slots_.empty() && (stopping_ || state_.allocation.ServerListing.empty())) {
       return Outcome::GoOn();
     }
-    std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] {
       bool front_done = !slots_.empty() && slots_.front()->done;
       bool may_start =
@@ -185,28 +185,28 @@ void ParallelListing::Finish(Slot& slot) {
                                 slot.system.name + " ended without a result...");
     }
     slot.done = true;
+    if (slot.EndsRun()) StopAfter(slot);
     ShowRunningSystems();
   }
   changed_.notify_all();
 }
 
-// Once a finished system's outcome ends the run: the children after it in
-// listing order are ended (their results would be dropped) and nothing more
-// starts. The systems before it are still waited for, since one of them may
-// end the run first.
-void ParallelListing::StopAfterFirstEnding() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  bool ending_seen = false;
+// Once a system's outcome ends the run nothing more starts, even before the
+// systems ahead of it are counted, and the children after it in listing
+// order are ended: their results would be dropped. The systems ahead of it
+// are still waited for, since one of them may end the run first. Called
+// under the lock.
+void ParallelListing::StopAfter(const Slot& ending) {
+  stopping_ = true;
+  bool after = false;
   for (const std::unique_ptr<Slot>& slot : slots_) {
-    if (ending_seen && slot->child) slot->child->End();
-    ending_seen = ending_seen || (slot->done && slot->EndsRun());
+    if (after && slot->child) slot->child->End();
+    after = after || slot.get() == &ending;
   }
-  stopping_ = stopping_ || ending_seen;
 }
 
 // Counts the finished systems at the front of the listing, in its order.
 Outcome ParallelListing::CountFinished() {
-  StopAfterFirstEnding();
   while (!slots_.empty()) {
     Slot& slot = *slots_.front();
     {

@@ -178,6 +178,11 @@ TEST(ParallelRun, NoSystemStartsAfterAnOutcomeThatEndsTheRun) {
     EXPECT_NE(journal.find("RfcOpen dest=\"DSB\""), std::string::npos);
     EXPECT_EQ(journal.find("RfcOpen dest=\"DSC\""), std::string::npos);
     EXPECT_EQ(journal.find("RfcOpen dest=\"DSD\""), std::string::npos);
+    // One environment installed for A and one for B, in the run or in their
+    // children: none for a C started and ended before its open.
+    EXPECT_EQ(SortedLines(JournalLines(journal, {"RfcEnvironment "})),
+              "RfcEnvironment handler=set allocator=null\n"
+              "RfcEnvironment handler=set allocator=null\n");
   }
 }
 
