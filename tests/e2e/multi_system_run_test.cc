@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <initializer_list>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -87,12 +86,29 @@ INSTANTIATE_TEST_SUITE_P(Runs, MultiSystemRun, ::testing::Values(1, 4),
 /// measured in a process of its own) and the lines are sorted (the
 /// processes' lines come in any order).
 std::string AsSideBySide(const std::string& lines) {
-  static const std::regex handle_answered("-> [1-9][0-9]*\n");
-  static const std::regex handle_closed("RfcClose handle=[1-9][0-9]*");
-  static const std::regex log_code("^[1-9][0-9]* ", std::regex::multiline);
-  std::string text = std::regex_replace(lines, handle_answered, "-> 1\n");
-  text = std::regex_replace(text, handle_closed, "RfcClose handle=1");
-  text = std::regex_replace(text, log_code, "1 ");
+  // A connection number: the digits at `at` up to a blank or the line's end.
+  auto renumber = [](std::string& line, std::size_t at) {
+    std::size_t end = line.find_first_not_of("0123456789", at);
+    if (end == at || line[at] == '0') return;
+    line.replace(at, end - at, "1");
+  };
+  std::string text;
+  std::size_t start = 0;
+  while (start < lines.size()) {
+    std::size_t end = lines.find('\n', start);
+    end = end == std::string::npos ? lines.size() : end + 1;
+    std::string line = lines.substr(start, end - start);
+    start = end;
+    std::size_t answered = line.rfind("-> ");
+    if (line.starts_with("RfcOpen ") && answered != std::string::npos) {
+      renumber(line, answered + 3);
+    } else if (line.starts_with("RfcClose handle=")) {
+      renumber(line, std::string_view("RfcClose handle=").size());
+    } else if (!line.starts_with("Rfc") && !line.starts_with("It")) {
+      renumber(line, 0);  // a run-log line: "CODE EVENT DETAIL"
+    }
+    text += line;
+  }
   return SortedLines(text);
 }
 
