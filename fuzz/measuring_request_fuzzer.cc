@@ -1,0 +1,153 @@
+// Fuzzes the records between a measuring child and its parent. Anyone can
+// start the program as a child and give it any standard input, so the input
+// is decoded as a request: one that decodes must decode to the same request
+// once encoded again. The input is also read as a child's reports, whole and
+// in two chunks split where its first byte says: both readings must hand out
+// the same records and stop alike, and every record, encoded again, must read
+// back the same in a fresh reader.
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/measuring_child.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+template <typename Request, typename Visit>
+void ForEachTextField(Request& request, Visit visit) {
+  visit(request.ParameterText);
+  visit(request.ParameterKeys);
+  auto& connection = request.connection;
+  visit(connection.Extcompany);
+  visit(connection.Destination);
+  visit(connection.Client);
+  visit(connection.User);
+  visit(connection.Password);
+  visit(connection.Language);
+  visit(connection.Mode);
+  visit(connection.Hostname);
+  visit(connection.Sysnr);
+  visit(connection.Gwhost);
+  visit(connection.Gwservice);
+  visit(connection.ReportHost);
+}
+
+std::vector<std::string> Members(const MeasuringRequest& request) {
+  std::vector<std::string> members = {
+      request.drive_root,
+      request.rfc_library,
+      std::to_string(static_cast<int>(request.mode)),
+      request.console_report ? "X" : ".",
+      request.profile_name,
+      std::string(1, request.connection.ProfileState),
+  };
+  ForEachTextField(request, [&members](const auto& field) { members.push_back(field.str()); });
+  return members;
+}
+
+void CheckRequest(std::string_view input) {
+  std::optional<MeasuringRequest> request = DecodeRequest(input);
+  if (!request) return;
+  const std::string encoded = EncodeRequest(*request);
+  std::optional<MeasuringRequest> again = DecodeRequest(encoded);
+  RequireOf(again.has_value(), "a decoded request decodes once encoded again", input);
+  RequireOf(Members(*again) == Members(*request),
+            "a decoded request encoded again decodes to the same request", input);
+  RequireOf(EncodeRequest(*again) == encoded, "a request has one encoding", input);
+}
+
+// A text of the library's error record, as far as its first zero byte.
+template <std::size_t N>
+std::string_view RecordText(const char (&text)[N]) {
+  return {text, strnlen(text, N)};
+}
+
+std::vector<std::string> Members(const ChildReport& report) {
+  std::vector<std::string> members = {std::to_string(static_cast<int>(report.kind))};
+  switch (report.kind) {
+    case ChildReport::Kind::kStep:
+      members.push_back(report.step);
+      break;
+    case ChildReport::Kind::kMeasured: {
+      const SystemMeasurement& m = report.measured;
+      members.insert(members.end(),
+                     {m.usable ? "X" : ".", m.status == RunStatus::kOk ? "OK" : "ERR", m.leftover,
+                      m.kept_lines, m.reported_host ? "=" + *m.reported_host : "none",
+                      m.run_ending ? "=" + *m.run_ending : "none"});
+      break;
+    }
+    case ChildReport::Kind::kFailure: {
+      const ChildFailure& f = report.failure;
+      members.insert(
+          members.end(),
+          {f.kept_lines, f.operation, std::string(RecordText(f.error.key)),
+           std::string(RecordText(f.error.status)), std::string(RecordText(f.error.message)),
+           std::string(RecordText(f.error.internal_status))});
+      break;
+    }
+  }
+  return members;
+}
+
+std::string Encoded(const ChildReport& report) {
+  switch (report.kind) {
+    case ChildReport::Kind::kStep:
+      return EncodeStep(report.step);
+    case ChildReport::Kind::kMeasured:
+      return EncodeMeasurement(report.measured);
+    case ChildReport::Kind::kFailure:
+      return EncodeFailure(report.failure);
+  }
+  __builtin_trap();
+}
+
+struct Reading {
+  std::vector<ChildReport> reports;
+  bool failed = false;
+};
+
+Reading Read(std::string_view input, std::size_t split) {
+  Reading reading;
+  ChildReportReader reader;
+  for (std::string_view chunk : {input.substr(0, split), input.substr(split)}) {
+    reader.Add(chunk);
+    while (std::optional<ChildReport> report = reader.Next()) {
+      Require(!reader.failed());
+      reading.reports.push_back(std::move(*report));
+    }
+  }
+  reading.failed = reader.failed();
+  if (reading.failed) Require(!reader.Next().has_value());
+  return reading;
+}
+
+void CheckReports(std::string_view input) {
+  const std::size_t split =
+      input.empty() ? 0 : input.size() * static_cast<unsigned char>(input[0]) / 255;
+  const Reading whole = Read(input, input.size());
+  const Reading parts = Read(input, split);
+  RequireOf(whole.failed == parts.failed && whole.reports.size() == parts.reports.size(),
+            "reports read in two chunks stop as when read whole", input);
+  for (std::size_t i = 0; i < whole.reports.size(); ++i) {
+    const std::vector<std::string> members = Members(whole.reports[i]);
+    RequireOf(Members(parts.reports[i]) == members,
+              "reports read in two chunks are those read whole", input);
+    ChildReportReader fresh;
+    fresh.Add(Encoded(whole.reports[i]));
+    std::optional<ChildReport> again = fresh.Next();
+    RequireOf(again.has_value() && Members(*again) == members && !fresh.Next().has_value() &&
+                  !fresh.failed(),
+              "a report encoded again reads back the same", input);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input = AsText(data, size);
+  CheckRequest(input);
+  CheckReports(input);
+  return 0;
+}
