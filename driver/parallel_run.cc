@@ -1,5 +1,7 @@
 #include "driver/parallel_run.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -28,7 +30,14 @@ struct Slot {
   std::optional<ChildFailure> failure;
 
   bool EndsRun() const { return failure || (measured && measured->run_ending); }
+  /// Still measuring: it runs and has reported no result yet. A child that
+  /// has reported is ending by itself.
+  bool Measuring() const { return child && !done && !measured && !failure; }
 };
+
+// How long a child that has reported its result gets to end by itself when
+// the run ends, before it is ended.
+constexpr std::chrono::seconds kEndingGrace{2};
 
 SystemMeasurement RunEnding(std::string message) {
   SystemMeasurement measured;
@@ -66,8 +75,20 @@ class ParallelListing {
 };
 
 ParallelListing::~ParallelListing() {
-  for (const std::unique_ptr<Slot>& slot : slots_) {
-    if (slot->child) slot->child->End();
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto all_done = [this] {
+      return std::all_of(slots_.begin(), slots_.end(), [](const std::unique_ptr<Slot>& slot) {
+        return !slot->child || slot->done;
+      });
+    };
+    for (const std::unique_ptr<Slot>& slot : slots_) {
+      if (slot->Measuring()) slot->child->End();
+    }
+    changed_.wait_for(lock, kEndingGrace, all_done);
+    for (const std::unique_ptr<Slot>& slot : slots_) {
+      if (slot->child && !slot->done) slot->child->End();
+    }
   }
   for (const std::unique_ptr<Slot>& slot : slots_) {
     if (slot->reader.joinable()) slot->reader.join();
@@ -200,7 +221,7 @@ void ParallelListing::StopAfter(const Slot& ending) {
   stopping_ = true;
   bool after = false;
   for (const std::unique_ptr<Slot>& slot : slots_) {
-    if (after && slot->child) slot->child->End();
+    if (after && slot->Measuring()) slot->child->End();
     after = after || slot.get() == &ending;
   }
 }
