@@ -1,9 +1,8 @@
 // Multi-system runs side by side (--parallel=N), beyond the tables the
-// multi-system and fault-injection suites run both ways: the systems really
-// are measured at once; no password reaches a child's command line or
-// environment; no system starts after one whose outcome ends the run; and
-// the watchdog names every system still being measured and ends the
-// children.
+// multi-system and fault-injection suites run both ways: a single-system run
+// is not changed; the systems really are measured at once; no password reaches a child's command
+// line or environment; no system starts after one whose outcome ends the run; and the watchdog
+// names every system still being measured and ends the children.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -76,6 +75,20 @@ std::string ProcText(const std::filesystem::path& process, const char* file) {
   return text;
 }
 
+/// The directories under /proc of the processes whose command line names a
+/// measuring child of the program, by process id.
+std::map<int, std::filesystem::path> MeasuringChildren() {
+  std::map<int, std::filesystem::path> children;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (ProcText(entry.path(), "cmdline").find("--measuring-child=") == std::string::npos) continue;
+    children[std::stoi(name)] = entry.path();
+  }
+  return children;
+}
+
 /// What a child process of the program showed while it ran.
 struct SeenChild {
   std::string command_line;
@@ -98,15 +111,11 @@ class ChildWatcher {
  private:
   void Watch() {
     while (!stop_) {
-      std::error_code error;
-      for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string command_line = ProcText(entry.path(), "cmdline");
-        if (command_line.find("--measuring-child=") == std::string::npos) continue;
-        SeenChild& child = seen_[std::stoi(name)];
-        child.command_line = command_line;
-        std::string environment = ProcText(entry.path(), "environ");
+      for (const auto& [pid, process] : MeasuringChildren()) {
+        SeenChild& child = seen_[pid];
+        std::string command_line = ProcText(process, "cmdline");
+        if (!command_line.empty()) child.command_line = command_line;
+        std::string environment = ProcText(process, "environ");
         if (!environment.empty()) child.environment = environment;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -117,6 +126,12 @@ class ChildWatcher {
   std::map<int, SeenChild> seen_;
   std::thread thread_;
 };
+
+TEST(ParallelRun, SingleSystemRunIsUnchanged) {
+  ExpectOutput(RunProgram({PrtgProfile(UsableProfile()), LandscapeWith(ReachableSystem())},
+                          {"--parallel=4", "PRD"}),
+               DefaultDocument(), 0);
+}
 
 TEST(ParallelRun, NoPasswordOnAChildsCommandLineOrInItsEnvironment) {
   // Four systems whose calls take 150 ms each: the children live long
@@ -190,13 +205,10 @@ TEST(ParallelRun, NoSystemStartsAfterAnOutcomeThatEndsTheRun) {
 /// removed) and whose command line names a measuring child.
 std::set<int> ChildrenIn(const std::filesystem::path& root) {
   std::set<int> found;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    std::error_code link_error;
-    std::filesystem::path cwd = std::filesystem::read_symlink(entry.path() / "cwd", link_error);
-    if (link_error || !cwd.string().starts_with(root.string())) continue;
-    if (ProcText(entry.path(), "cmdline").find("--measuring-child=") == std::string::npos) continue;
-    found.insert(std::stoi(entry.path().filename().string()));
+  for (const auto& [pid, process] : MeasuringChildren()) {
+    std::error_code error;
+    std::filesystem::path cwd = std::filesystem::read_symlink(process / "cwd", error);
+    if (!error && cwd.string().starts_with(root.string())) found.insert(pid);
   }
   return found;
 }
