@@ -11,9 +11,9 @@ namespace {
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 // A request holds a few hundred bytes; anything near this is no request.
-constexpr std::size_t kMaxRequest = 64 * 1024;
+constexpr std::size_t kMaxRequest = std::size_t{64} * 1024;
 // No value of a report comes near this: the longest is a buffer of 4096.
-constexpr std::size_t kMaxValue = 1024 * 1024;
+constexpr std::size_t kMaxValue = std::size_t{1024} * 1024;
 constexpr std::size_t kMaxKey = 32;
 
 void AppendField(std::string& out, std::string_view key, std::string_view value) {
