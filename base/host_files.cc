@@ -67,6 +67,20 @@ FilePtr OpenHostForReading(const std::string& host_path) {
   return OpenRegularFile(host_path, "rb");
 }
 
+// A byte stream for writing over an open handle, which it then owns; the
+// handle is closed when no stream can be made. "w" on a descriptor that is
+// already open truncates nothing.
+FilePtr WritingStream(HANDLE handle) {
+  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  FilePtr file(_fdopen(descriptor, "wb"));
+  if (!file) _close(descriptor);
+  return file;
+}
+
 // Opens with FILE_APPEND_DATA and without FILE_WRITE_DATA: the system then
 // puts every write at the file's end in one step, so processes appending
 // lines at once never overwrite each other's. The runtime's append mode
@@ -92,15 +106,7 @@ FilePtr OpenHostForAppending(const std::string& host_path) {
     CloseHandle(handle);
     return nullptr;
   }
-  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-  if (descriptor < 0) {
-    CloseHandle(handle);
-    return nullptr;
-  }
-  // "w" on a descriptor that is already open truncates nothing.
-  FilePtr file(_fdopen(descriptor, "wb"));
-  if (!file) _close(descriptor);
-  return file;
+  return WritingStream(handle);
 }
 
 // The byte that appending processes lock while they write: far beyond any
@@ -138,14 +144,7 @@ FilePtr CreateNewHostFile(const std::string& host_path) {
   HANDLE handle = CreateFileA(host_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-  if (descriptor < 0) {
-    CloseHandle(handle);
-    return nullptr;
-  }
-  FilePtr file(_fdopen(descriptor, "wb"));
-  if (!file) _close(descriptor);
-  return file;
+  return WritingStream(handle);
 }
 
 }  // namespace
