@@ -1,14 +1,16 @@
 // Multi-system runs side by side (--parallel=N), beyond the tables the
 // multi-system and fault-injection suites run both ways: a single-system run
-// is not changed; the systems really are measured at once; no password reaches a child's command
-// line or environment; no system starts after one whose outcome ends the run; and the watchdog
-// names every system still being measured and ends the children.
+// is not changed; the systems really are measured at once; no password
+// reaches a child's command line or environment; no system starts after one
+// whose outcome ends the run; and the watchdog names every system still being
+// measured and ends the children.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -64,11 +66,19 @@ HostFile FourSystemsLandscape(std::string_view delay_ms) {
   return landscape.File();
 }
 
-/// A process's file under /proc with its NULs turned into blanks; empty
-/// when it cannot be read (the process is gone, or not ours).
+/// A process's file under /proc with its NULs turned into blanks; what
+/// could be read of it (the process may end while it is read, or not be
+/// ours).
 std::string ProcText(const std::filesystem::path& process, const char* file) {
-  std::ifstream in(process / file, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  int descriptor = open((process / file).c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return text;
+  char chunk[4096];
+  ssize_t got;
+  while ((got = read(descriptor, chunk, sizeof chunk)) > 0) {
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(descriptor);
   for (char& c : text) {
     if (c == '\0') c = ' ';
   }
