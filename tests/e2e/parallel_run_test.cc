@@ -89,12 +89,15 @@ std::string ProcText(const std::filesystem::path& process, const char* file) {
 /// measuring child of the program, by process id.
 std::map<int, std::filesystem::path> MeasuringChildren() {
   std::map<int, std::filesystem::path> children;
+  // Processes come and go while the directory is read: no step may throw.
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
+  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::filesystem::path process = entry->path();
+    const std::string name = process.filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (ProcText(entry.path(), "cmdline").find("--measuring-child=") == std::string::npos) continue;
-    children[std::stoi(name)] = entry.path();
+    if (ProcText(process, "cmdline").find("--measuring-child=") == std::string::npos) continue;
+    children[std::stoi(name)] = process;
   }
   return children;
 }
