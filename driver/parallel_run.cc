@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "base/child_process.h"
 #include "driver/measuring_child.h"
@@ -25,14 +26,17 @@ struct Slot {
   std::thread reader;
   // Set by the reader under ParallelListing::mutex_.
   std::string step;
+  /// The outcome is known: a result came, or the child ended without one.
   bool done = false;
+  /// The child's process has ended (or there is none).
+  bool exited = false;
   std::optional<SystemMeasurement> measured;
   std::optional<ChildFailure> failure;
 
   bool EndsRun() const { return failure || (measured && measured->run_ending); }
   /// Still measuring: it runs and has reported no result yet. A child that
   /// has reported is ending by itself.
-  bool Measuring() const { return child && !done && !measured && !failure; }
+  bool Measuring() const { return child && !done; }
 };
 
 // How long a child that has reported its result gets to end by itself when
@@ -69,7 +73,10 @@ class ParallelListing {
   RunState& state_;
   std::FILE* const out_;
   std::deque<std::unique_ptr<Slot>> slots_;  // in listing order; only this thread adds and takes
-  bool stopping_ = false;                    // an outcome ends the run: no further start
+  // Counted systems whose children may still be on their way out: a child
+  // is counted once its result is in, not once its process has ended.
+  std::vector<std::unique_ptr<Slot>> counted_;
+  bool stopping_ = false;  // an outcome ends the run: no further start
   std::mutex mutex_;
   std::condition_variable changed_;
 };
@@ -77,20 +84,21 @@ class ParallelListing {
 ParallelListing::~ParallelListing() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    auto all_done = [this] {
-      return std::all_of(slots_.begin(), slots_.end(), [](const std::unique_ptr<Slot>& slot) {
-        return !slot->child || slot->done;
-      });
+    for (std::unique_ptr<Slot>& slot : slots_) counted_.push_back(std::move(slot));
+    slots_.clear();
+    auto all_exited = [this] {
+      return std::all_of(counted_.begin(), counted_.end(),
+                         [](const std::unique_ptr<Slot>& slot) { return slot->exited; });
     };
-    for (const std::unique_ptr<Slot>& slot : slots_) {
+    for (const std::unique_ptr<Slot>& slot : counted_) {
       if (slot->Measuring()) slot->child->End();
     }
-    changed_.wait_for(lock, kEndingGrace, all_done);
-    for (const std::unique_ptr<Slot>& slot : slots_) {
-      if (slot->child && !slot->done) slot->child->End();
+    changed_.wait_for(lock, kEndingGrace, all_exited);
+    for (const std::unique_ptr<Slot>& slot : counted_) {
+      if (!slot->exited) slot->child->End();
     }
   }
-  for (const std::unique_ptr<Slot>& slot : slots_) {
+  for (const std::unique_ptr<Slot>& slot : counted_) {
     if (slot->reader.joinable()) slot->reader.join();
     if (slot->child) state_.children.Remove(slot->child.get());
   }
@@ -151,6 +159,7 @@ Outcome ParallelListing::StartSystems() {
     } else {
       // An unusable profile is not logged on to: nothing to measure.
       slot->done = true;
+      slot->exited = true;
       slot->measured = SystemMeasurement{};
     }
     std::lock_guard<std::mutex> lock(mutex_);
@@ -166,6 +175,7 @@ void ParallelListing::StartChild(Slot& slot) {
   slot.child = ChildProcess::Start(kMeasuringChildOption, EncodeRequest(request));
   if (!slot.child) {
     slot.done = true;
+    slot.exited = true;
     slot.measured = RunEnding("Error 1130: Internal failure: no process to measure " +
                               slot.system.name + "...");
     return;
@@ -183,32 +193,38 @@ void ParallelListing::ReadReports(Slot& slot) {
     reader.Add({bytes, got});
     while (std::optional<ChildReport> report = reader.Next()) {
       std::lock_guard<std::mutex> lock(mutex_);
+      if (slot.done) continue;  // nothing counts after the result
       if (report->kind == ChildReport::Kind::kStep) {
         slot.step = report->step;
         ShowRunningSystems();
-      } else if (report->kind == ChildReport::Kind::kMeasured) {
+        continue;
+      }
+      if (report->kind == ChildReport::Kind::kMeasured) {
         slot.measured = std::move(report->measured);
       } else {
         slot.failure = std::move(report->failure);
       }
+      Finish(slot);
     }
   }
   (void)slot.child->Wait();
-  Finish(slot);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!slot.done) {
+    // Ended without a result: killed, crashed, or its report was garbled.
+    slot.measured = RunEnding("Error 1130: Internal failure: the measurement of " +
+                              slot.system.name + " ended without a result...");
+    Finish(slot);
+  }
+  slot.exited = true;
+  changed_.notify_all();
 }
 
+// The slot's outcome is known: it can be counted, and a child that has
+// reported no longer takes a place. Called under the lock.
 void ParallelListing::Finish(Slot& slot) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!slot.measured && !slot.failure) {
-      // Ended without a result: killed, crashed, or its report was garbled.
-      slot.measured = RunEnding("Error 1130: Internal failure: the measurement of " +
-                                slot.system.name + " ended without a result...");
-    }
-    slot.done = true;
-    if (slot.EndsRun()) StopAfter(slot);
-    ShowRunningSystems();
-  }
+  slot.done = true;
+  if (slot.EndsRun()) StopAfter(slot);
+  ShowRunningSystems();
   changed_.notify_all();
 }
 
@@ -234,8 +250,6 @@ Outcome ParallelListing::CountFinished() {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!slot.done) return Outcome::GoOn();
     }
-    if (slot.reader.joinable()) slot.reader.join();
-    if (slot.child) state_.children.Remove(slot.child.get());
     if (slot.failure) {
       std::fputs(slot.failure->kept_lines.c_str(), out_);
       FailureReport report =
@@ -246,6 +260,7 @@ Outcome ParallelListing::CountFinished() {
     Outcome counted = CountListedSystem(run_, state_, slot.system, *slot.measured, out_);
     if (counted.ended()) return counted;
     std::lock_guard<std::mutex> lock(mutex_);
+    counted_.push_back(std::move(slots_.front()));
     slots_.pop_front();
   }
   return Outcome::GoOn();
