@@ -56,6 +56,9 @@ class ChildProcess {
 
  private:
   explicit ChildProcess(std::unique_ptr<Handles> handles);
+#ifdef _WIN32
+  static std::unique_ptr<ChildProcess> StartOnce(std::string_view option, std::string_view request);
+#endif
   std::unique_ptr<Handles> handles_;
   std::mutex mutex_;  // guards the process's state between Wait and End
 };

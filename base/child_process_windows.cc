@@ -6,10 +6,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,12 +24,32 @@ struct ChildProcess::Handles {
   HANDLE report = nullptr;  // the parent's read end of the report pipe
   bool ended = false;       // Wait has seen the process end
   int exit_code = -1;
+  // When End was first asked (steady-clock milliseconds, 0 before): a child
+  // ended then is waited for no longer than kEndWait.
+  std::atomic<std::int64_t> end_asked_ms{0};
 };
 
 namespace {
 
 // How long a reader waits on the child between looks at an empty pipe.
 constexpr DWORD kReportPollMilliseconds = 5;
+
+// How long the parent waits for a child it has ended to be gone. Under Wine
+// a process ended while it starts or exits may linger; the run must not
+// wait for it for ever.
+constexpr std::chrono::seconds kEndWait{2};
+
+std::int64_t NowMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// True once a child that was ended has been waited for long enough.
+bool GaveUp(const ChildProcess::Handles& handles) {
+  const std::int64_t asked = handles.end_asked_ms.load();
+  return asked != 0 && NowMilliseconds() - asked > std::chrono::milliseconds(kEndWait).count();
+}
 
 // Closes the handle it holds unless released; null and INVALID_HANDLE_VALUE
 // hold none.
@@ -116,25 +139,12 @@ HANDLE ChildrenJob() {
   return job;
 }
 
-// The null device, for a child's standard output (and its standard error when
-// this process has none), opened so that a child may inherit it.
+// The null device, for a child's standard output and standard error, opened
+// so that a child may inherit it.
 HANDLE OpenNullDevice() {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      &inheritable, OPEN_EXISTING, 0, nullptr);
-}
-
-// An inheritable copy of this process's standard error; the null device when
-// it has none.
-HANDLE InheritableStandardError() {
-  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  HANDLE copy = nullptr;
-  if (error != nullptr && error != INVALID_HANDLE_VALUE &&
-      DuplicateHandle(GetCurrentProcess(), error, GetCurrentProcess(), &copy, 0, TRUE,
-                      DUPLICATE_SAME_ACCESS)) {
-    return copy;
-  }
-  return OpenNullDevice();
 }
 
 // A pipe whose `inherited` end (0 the read end, 1 the write end) a child may
@@ -179,8 +189,39 @@ bool CreateSuspended(const std::wstring& program, std::wstring& command_line, HA
 
 }  // namespace
 
+namespace {
+
+// How long a child gets to come up (its first report in the pipe) before it
+// is ended and started again, and how often that is tried.
+constexpr DWORD kComingUpMilliseconds = 5000;
+constexpr int kStartAttempts = 3;
+
+// Waits until the child has come up: its first report is in the pipe, or it
+// has ended (its reader sees why). Under Wine a child now and then never
+// runs at all; it has done nothing yet, so it may be started again.
+bool CameUp(const ChildProcess::Handles& handles) {
+  for (DWORD waited = 0; waited < kComingUpMilliseconds; waited += 5) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(handles.report, nullptr, 0, nullptr, &available, nullptr) || available > 0 ||
+        WaitForSingleObject(handles.process, 5) == WAIT_OBJECT_0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::unique_ptr<ChildProcess> ChildProcess::Start(std::string_view option,
                                                   std::string_view request) {
+  for (int attempt = 1;; ++attempt) {
+    std::unique_ptr<ChildProcess> child = StartOnce(option, request);
+    if (!child || attempt == kStartAttempts || CameUp(*child->handles_)) return child;
+  }
+}
+
+std::unique_ptr<ChildProcess> ChildProcess::StartOnce(std::string_view option,
+                                                      std::string_view request) {
   const std::wstring program = OwnExecutable();
   const std::wstring wide_option = Widen(option);
   if (program.empty() || (!option.empty() && wide_option.empty())) return nullptr;
@@ -194,7 +235,11 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(std::string_view option,
     return nullptr;
   }
   OwnedHandle output(OpenNullDevice());
-  OwnedHandle error(InheritableStandardError());
+  // Standard error too is the null device: no child ever holds one of the
+  // run's own output streams, so a child that lingers (under Wine, one ended
+  // while it starts or exits) cannot keep whoever reads the run's output
+  // waiting for its end.
+  OwnedHandle error(OpenNullDevice());
   if (!output.valid() || !error.valid()) return nullptr;
 
   // A handle's value is the same in the child that inherits it.
@@ -264,7 +309,7 @@ std::size_t ChildProcess::Read(char* buffer, std::size_t capacity) {
       if (!ReadFile(handles_->report, buffer, wanted, &got, nullptr)) return 0;
       return got;
     }
-    if (ended) return 0;
+    if (ended || GaveUp(*handles_)) return 0;
     WaitForSingleObject(handles_->process, kReportPollMilliseconds);
   }
 }
@@ -272,7 +317,10 @@ std::size_t ChildProcess::Read(char* buffer, std::size_t capacity) {
 int ChildProcess::Wait() {
   // The process handle stays open until the destructor, so End may still
   // name the process after it has ended; waiting needs no lock.
-  const DWORD waited = WaitForSingleObject(handles_->process, INFINITE);
+  DWORD waited = WAIT_TIMEOUT;
+  while ((waited = WaitForSingleObject(handles_->process, 50)) == WAIT_TIMEOUT &&
+         !GaveUp(*handles_)) {
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   if (!handles_->ended && waited == WAIT_OBJECT_0) {
     DWORD code = 0;
@@ -288,6 +336,8 @@ void ChildProcess::End() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!handles_->ended && WaitForSingleObject(handles_->process, 0) == WAIT_TIMEOUT) {
     TerminateProcess(handles_->process, 1);
+    std::int64_t not_asked = 0;
+    handles_->end_asked_ms.compare_exchange_strong(not_asked, NowMilliseconds());
   }
 }
 
