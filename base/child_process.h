@@ -7,14 +7,18 @@
 // that the parent appends to the child's one argument. Nothing that matters
 // ever goes on the command line or into the environment, which every local
 // user may read. The child's standard output is the null device, so nothing
-// it or a library in it prints can reach the parent's document; its standard
-// error is the parent's.
+// it or a library in it prints can reach the parent's document. On POSIX
+// hosts its standard error is the parent's (diagnostics, sanitizer reports);
+// on Windows it is the null device too, so that a child that lingers holds
+// none of the run's own streams.
 //
 // Only the pipe ends meant for a child are inherited by it (on Windows by an
 // explicit list, on POSIX hosts by closing every other descriptor before the
-// program starts again), so a child never holds another child's pipe open. A child ends with its
-// parent: on Linux by the parent-death signal, on Windows through a job
-// object that kills its processes when the parent's handle to it closes.
+// program starts again), so a child never holds another child's pipe open.
+// A child ends with its parent: on Linux by the parent-death signal, on
+// Windows through a job object that kills its processes when the parent's
+// handle to it closes. On Windows a child that does not come up within a few
+// seconds (under Wine one now and then never runs) is started again.
 #ifndef KESTRELON_BASE_CHILD_PROCESS_H_
 #define KESTRELON_BASE_CHILD_PROCESS_H_
 
