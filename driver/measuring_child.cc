@@ -1,5 +1,6 @@
 #include "driver/measuring_child.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -88,16 +89,6 @@ void ForEachConnectionField(Parameters& p, Visit visit) {
   visit("report-host", p.ReportHost);
 }
 
-constexpr std::string_view kModeNames[] = {"EXEXML", "Vantrel", "Mirabel", "Tessaryn", "Corvane"};
-
-std::string_view ModeName(OutputMode mode) { return kModeNames[static_cast<int>(mode)]; }
-
-// A text of the library's error record, which may fill it to its last byte.
-template <std::size_t N>
-std::string_view RecordText(const char (&text)[N]) {
-  return {text, strnlen(text, N)};
-}
-
 template <std::size_t N>
 void FillRecordText(char (&text)[N], std::string_view value) {
   std::memset(text, 0, N);
@@ -172,7 +163,7 @@ std::string EncodeRequest(const MeasuringRequest& request) {
   std::string text;
   AppendField(text, "drive-root", request.drive_root);
   AppendField(text, "rfc-library", request.rfc_library);
-  AppendField(text, "output-mode", ModeName(request.mode));
+  AppendField(text, "output-mode", OutputModeName(request.mode));
   AppendField(text, "console-report", request.console_report ? "X" : ".");
   AppendField(text, "parameter-text", request.ParameterText.view());
   AppendField(text, "parameter-keys", request.ParameterKeys.view());
@@ -240,10 +231,10 @@ std::string EncodeFailure(const ChildFailure& failure) {
   AppendField(record, "result", "library-failure");
   AppendField(record, "kept-lines", failure.kept_lines);
   AppendField(record, "operation", failure.operation);
-  AppendField(record, "key", RecordText(failure.error.key));
-  AppendField(record, "status", RecordText(failure.error.status));
-  AppendField(record, "message", RecordText(failure.error.message));
-  AppendField(record, "internal-status", RecordText(failure.error.internal_status));
+  AppendField(record, "key", RfcRecordText(failure.error.key));
+  AppendField(record, "status", RfcRecordText(failure.error.status));
+  AppendField(record, "message", RfcRecordText(failure.error.message));
+  AppendField(record, "internal-status", RfcRecordText(failure.error.internal_status));
   return EndRecord(std::move(record));
 }
 
@@ -296,8 +287,7 @@ int RunMeasuringChild(std::string_view pipe_number) {
   if (missing) {
     measured.run_ending = *missing;
   } else {
-    ConnectionContext context = ConnectionContextOf(run, stdout);
-    context.progress = &state->progress;
+    ConnectionContext context = ConnectionContextOf(run, stdout, &state->progress);
     context.kept_lines = &kept_lines;
     measured = MeasureListedConnection(run, *state, context);
   }

@@ -30,12 +30,27 @@ std::string EscapeWithin(std::string_view message, std::size_t room) {
 }  // namespace
 
 std::optional<OutputMode> OutputModeNamed(std::string_view name) {
-  if (name == "EXEXML") return OutputMode::kExeXml;
-  if (name == "Vantrel") return OutputMode::kVantrel;
-  if (name == "Mirabel") return OutputMode::kMirabel;
-  if (name == "Tessaryn") return OutputMode::kTessaryn;
-  if (name == "Corvane") return OutputMode::kCorvane;
+  for (OutputMode mode : {OutputMode::kExeXml, OutputMode::kVantrel, OutputMode::kMirabel,
+                          OutputMode::kTessaryn, OutputMode::kCorvane}) {
+    if (OutputModeName(mode) == name) return mode;
+  }
   return std::nullopt;
+}
+
+std::string_view OutputModeName(OutputMode mode) {
+  switch (mode) {
+    case OutputMode::kExeXml:
+      return "EXEXML";
+    case OutputMode::kVantrel:
+      return "Vantrel";
+    case OutputMode::kMirabel:
+      return "Mirabel";
+    case OutputMode::kTessaryn:
+      return "Tessaryn";
+    case OutputMode::kCorvane:
+      return "Corvane";
+  }
+  return "";
 }
 
 bool IsXmlFamily(OutputMode mode) {

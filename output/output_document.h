@@ -23,6 +23,8 @@ enum class OutputMode { kExeXml, kVantrel, kMirabel, kTessaryn, kCorvane };
 /// The mode of the given name, compared exactly ("EXEXML", "Vantrel",
 /// "Mirabel", "Tessaryn", "Corvane"); nullopt for any other name.
 std::optional<OutputMode> OutputModeNamed(std::string_view name);
+/// The mode's name, as OutputModeNamed takes it.
+std::string_view OutputModeName(OutputMode mode);
 bool IsXmlFamily(OutputMode mode);
 
 /// How much of the run's document has gone to standard output.

@@ -38,15 +38,6 @@ void RFC_CALL HandleRfcError(const char* operation) {
   }
 }
 
-// A text of the error record, which the library may have filled to its
-// last byte without a terminator.
-template <std::size_t N>
-std::string_view RecordText(const char (&text)[N]) {
-  std::size_t length = 0;
-  while (length < N && text[length] != '\0') ++length;
-  return {text, length};
-}
-
 }  // namespace
 
 FailureReport FailureReportFor(const RfcLibrary& library, Output& output, std::FILE* out,
@@ -57,10 +48,10 @@ FailureReport FailureReportFor(const RfcLibrary& library, Output& output, std::F
 std::string RfcFailureText(std::string_view operation, const RfcErrorInfo& error) {
   std::string text = "RFC error - operation/code: ";
   text.append(operation.substr(0, kMaxOperation));
-  text.append(" - key: ").append(RecordText(error.key));
-  text.append(" - status: ").append(RecordText(error.status));
-  text.append(" - message: ").append(RecordText(error.message));
-  return text.append(" - internal status: ").append(RecordText(error.internal_status));
+  text.append(" - key: ").append(RfcRecordText(error.key));
+  text.append(" - status: ").append(RfcRecordText(error.status));
+  text.append(" - message: ").append(RfcRecordText(error.message));
+  return text.append(" - internal status: ").append(RfcRecordText(error.internal_status));
 }
 
 void PrintRfcFailure(const FailureReport& report, std::string_view operation,
@@ -76,10 +67,10 @@ void PrintRfcFailure(const FailureReport& report, std::string_view operation,
   }
   std::fputs("RFC error\n", out);
   PrintLabelledLine("operation/code", 0, kLabelWidth, operation, out);
-  PrintLabelledLine("key", 0, kLabelWidth, RecordText(error.key), out);
-  PrintLabelledLine("status", 0, kLabelWidth, RecordText(error.status), out);
-  PrintLabelledLine("message", 0, kLabelWidth, RecordText(error.message), out);
-  PrintLabelledLine("internal status", 0, kLabelWidth, RecordText(error.internal_status), out);
+  PrintLabelledLine("key", 0, kLabelWidth, RfcRecordText(error.key), out);
+  PrintLabelledLine("status", 0, kLabelWidth, RfcRecordText(error.status), out);
+  PrintLabelledLine("message", 0, kLabelWidth, RfcRecordText(error.message), out);
+  PrintLabelledLine("internal status", 0, kLabelWidth, RfcRecordText(error.internal_status), out);
   std::fputs("\n", out);
   std::fputs("* Programm aborted...\n", out);
   // The end-of-output file has no name in this program, so creating it
