@@ -61,9 +61,8 @@ void MeasureSizes(const RunTexts& run, RunState& state) {
 
 RfcConnectionHandle OpenConnection(const RunTexts& run, RunState& state, std::FILE* out,
                                    std::string* refusal = nullptr) {
-  ConnectionContext context = ConnectionContextOf(run, out);
-  context.progress = &state.progress;
-  return OpenRfcConnection(state.rfc, state.connection, context, refusal);
+  return OpenRfcConnection(state.rfc, state.connection,
+                           ConnectionContextOf(run, out, &state.progress), refusal);
 }
 
 void PrintSingleReportLines(const RunTexts& run, const ConnectionParameters& profile,
@@ -143,9 +142,8 @@ Outcome MeasureOneAfterAnother(const RunTexts& run, RunState& state, std::FILE* 
     ListedSystem system = ReadListedProfile(state, name, std::move(profile));
     std::optional<std::string> missing = InstallEnvironment(run, state, out);
     if (missing) return ErrorExit(state.output, out, *missing);
-    ConnectionContext context = ConnectionContextOf(run, out);
-    context.progress = &state.progress;
-    SystemMeasurement measured = MeasureListedConnection(run, state, context);
+    SystemMeasurement measured =
+        MeasureListedConnection(run, state, ConnectionContextOf(run, out, &state.progress));
     Outcome counted = CountListedSystem(run, state, system, measured, out);
     if (counted.ended()) return counted;
   }
@@ -255,9 +253,11 @@ Outcome CountListedSystem(const RunTexts& run, RunState& state, const ListedSyst
   return Outcome::GoOn();
 }
 
-ConnectionContext ConnectionContextOf(const RunTexts& run, std::FILE* out) {
-  return ConnectionContext{run.paths, run.ParameterText.view(), run.ParameterKeys.view(), out,
-                           run.ConsoleReport};
+ConnectionContext ConnectionContextOf(const RunTexts& run, std::FILE* out, Progress* progress) {
+  ConnectionContext context{run.paths, run.ParameterText.view(), run.ParameterKeys.view(), out,
+                            run.ConsoleReport};
+  context.progress = progress;
+  return context;
 }
 
 std::string ReportedParameters(std::string_view parameter_text) {

@@ -92,8 +92,9 @@ struct RunState {
 
 /// What the connection takes from the run: the keyword values come from
 /// the parameters as they stand in `run`, never from a text cut for the
-/// console.
-ConnectionContext ConnectionContextOf(const RunTexts& run, std::FILE* out);
+/// console; `progress`, when given, is told each step of the open.
+ConnectionContext ConnectionContextOf(const RunTexts& run, std::FILE* out,
+                                      Progress* progress = nullptr);
 
 /// The parameters as the executing line of a single-system run shows them:
 /// cut at the first "#", then at the first "@"; the two default texts of a
