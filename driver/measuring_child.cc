@@ -1,6 +1,7 @@
 #include "driver/measuring_child.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -72,21 +73,37 @@ const std::string* Field(const Fields& fields, std::string_view key) {
   return nullptr;
 }
 
-// The connection values by the names the request gives them.
-template <typename Parameters, typename Visit>
-void ForEachConnectionField(Parameters& p, Visit visit) {
-  visit("extcompany", p.Extcompany);
-  visit("destination", p.Destination);
-  visit("client", p.Client);
-  visit("user", p.User);
-  visit("password", p.Password);
-  visit("language", p.Language);
-  visit("mode", p.Mode);
-  visit("hostname", p.Hostname);
-  visit("sysnr", p.Sysnr);
-  visit("gwhost", p.Gwhost);
-  visit("gwservice", p.Gwservice);
-  visit("report-host", p.ReportHost);
+// The values of the fields `keys`, in their order; nullopt when one is
+// missing.
+template <std::size_t N>
+std::optional<std::array<const std::string*, N>> RequiredFields(const Fields& fields,
+                                                                const char* const (&keys)[N]) {
+  std::array<const std::string*, N> values{};
+  for (std::size_t i = 0; i < N; ++i) {
+    values[i] = Field(fields, keys[i]);
+    if (values[i] == nullptr) return std::nullopt;
+  }
+  return values;
+}
+
+// The request's fixed texts by the names the request gives them.
+template <typename Request, typename Visit>
+void ForEachTextField(Request& request, Visit visit) {
+  visit("parameter-text", request.ParameterText);
+  visit("parameter-keys", request.ParameterKeys);
+  auto& connection = request.connection;
+  visit("extcompany", connection.Extcompany);
+  visit("destination", connection.Destination);
+  visit("client", connection.Client);
+  visit("user", connection.User);
+  visit("password", connection.Password);
+  visit("language", connection.Language);
+  visit("mode", connection.Mode);
+  visit("hostname", connection.Hostname);
+  visit("sysnr", connection.Sysnr);
+  visit("gwhost", connection.Gwhost);
+  visit("gwservice", connection.Gwservice);
+  visit("report-host", connection.ReportHost);
 }
 
 template <std::size_t N>
@@ -96,14 +113,12 @@ void FillRecordText(char (&text)[N], std::string_view value) {
 }
 
 std::optional<ChildReport> MeasuredReport(const Fields& fields) {
+  auto values = RequiredFields(fields, {"usable", "status", "leftover", "kept-lines"});
+  if (!values) return std::nullopt;
+  const auto [usable, status, leftover, kept] = *values;
   ChildReport report;
   report.kind = ChildReport::Kind::kMeasured;
   SystemMeasurement& measured = report.measured;
-  const std::string* usable = Field(fields, "usable");
-  const std::string* status = Field(fields, "status");
-  const std::string* leftover = Field(fields, "leftover");
-  const std::string* kept = Field(fields, "kept-lines");
-  if (!usable || !status || !leftover || !kept) return std::nullopt;
   measured.usable = *usable == "X";
   measured.status = *status == "OK" ? RunStatus::kOk : RunStatus::kErr;
   measured.leftover = *leftover;
@@ -114,16 +129,13 @@ std::optional<ChildReport> MeasuredReport(const Fields& fields) {
 }
 
 std::optional<ChildReport> LibraryFailureReport(const Fields& fields) {
+  auto values = RequiredFields(
+      fields, {"kept-lines", "operation", "key", "status", "message", "internal-status"});
+  if (!values) return std::nullopt;
+  const auto [kept, operation, key, status, message, internal] = *values;
   ChildReport report;
   report.kind = ChildReport::Kind::kFailure;
   ChildFailure& failure = report.failure;
-  const std::string* kept = Field(fields, "kept-lines");
-  const std::string* operation = Field(fields, "operation");
-  const std::string* key = Field(fields, "key");
-  const std::string* status = Field(fields, "status");
-  const std::string* message = Field(fields, "message");
-  const std::string* internal = Field(fields, "internal-status");
-  if (!kept || !operation || !key || !status || !message || !internal) return std::nullopt;
   failure.kept_lines = *kept;
   failure.operation = *operation;
   FillRecordText(failure.error.key, *key);
@@ -165,10 +177,8 @@ std::string EncodeRequest(const MeasuringRequest& request) {
   AppendField(text, "rfc-library", request.rfc_library);
   AppendField(text, "output-mode", OutputModeName(request.mode));
   AppendField(text, "console-report", request.console_report ? "X" : ".");
-  AppendField(text, "parameter-text", request.ParameterText.view());
-  AppendField(text, "parameter-keys", request.ParameterKeys.view());
   AppendField(text, "profile-name", request.profile_name);
-  ForEachConnectionField(request.connection, [&text](std::string_view key, const auto& field) {
+  ForEachTextField(request, [&text](std::string_view key, const auto& field) {
     AppendField(text, key, field.view());
   });
   return EndRecord(std::move(text));
@@ -178,29 +188,20 @@ std::optional<MeasuringRequest> DecodeRequest(std::string_view text) {
   Fields fields;
   std::size_t used = 0;
   if (ParseRecord(text, fields, used) != Parse::kWhole || used != text.size()) return std::nullopt;
-  MeasuringRequest request;
-  const std::string* drive_root = Field(fields, "drive-root");
-  const std::string* library = Field(fields, "rfc-library");
-  const std::string* mode = Field(fields, "output-mode");
-  const std::string* console = Field(fields, "console-report");
-  const std::string* parameter_text = Field(fields, "parameter-text");
-  const std::string* parameter_keys = Field(fields, "parameter-keys");
-  const std::string* name = Field(fields, "profile-name");
-  if (!drive_root || !library || !mode || !console || !parameter_text || !parameter_keys || !name) {
-    return std::nullopt;
-  }
+  auto values = RequiredFields(
+      fields, {"drive-root", "rfc-library", "output-mode", "console-report", "profile-name"});
+  if (!values) return std::nullopt;
+  const auto [drive_root, library, mode, console, name] = *values;
   std::optional<OutputMode> output_mode = OutputModeNamed(*mode);
-  if (!output_mode || !request.ParameterText.Assign(*parameter_text) ||
-      !request.ParameterKeys.Assign(*parameter_keys)) {
-    return std::nullopt;
-  }
+  if (!output_mode) return std::nullopt;
+  MeasuringRequest request;
   request.drive_root = *drive_root;
   request.rfc_library = *library;
   request.mode = *output_mode;
   request.console_report = *console == "X";
   request.profile_name = *name;
   bool whole = true;
-  ForEachConnectionField(request.connection, [&](std::string_view key, auto& field) {
+  ForEachTextField(request, [&](std::string_view key, auto& field) {
     const std::string* value = Field(fields, key);
     whole = whole && value != nullptr && field.Assign(*value);
   });
@@ -236,6 +237,18 @@ std::string EncodeFailure(const ChildFailure& failure) {
   AppendField(record, "message", RfcRecordText(failure.error.message));
   AppendField(record, "internal-status", RfcRecordText(failure.error.internal_status));
   return EndRecord(std::move(record));
+}
+
+std::string EncodeReport(const ChildReport& report) {
+  switch (report.kind) {
+    case ChildReport::Kind::kStep:
+      return EncodeStep(report.step);
+    case ChildReport::Kind::kMeasured:
+      return EncodeMeasurement(report.measured);
+    case ChildReport::Kind::kFailure:
+      return EncodeFailure(report.failure);
+  }
+  return "";
 }
 
 std::optional<ChildReport> ChildReportReader::Next() {

@@ -66,6 +66,8 @@ struct ChildReport {
 std::string EncodeStep(std::string_view step);
 std::string EncodeMeasurement(const SystemMeasurement& measured);
 std::string EncodeFailure(const ChildFailure& failure);
+/// The record of a report of any kind: what ChildReportReader reads back.
+std::string EncodeReport(const ChildReport& report);
 
 /// Takes the bytes a child reports as they come and hands out its records.
 class ChildReportReader {

@@ -275,18 +275,6 @@ ChildReport FailureReport(std::string_view key, std::string_view status, std::st
   return report;
 }
 
-std::string EncodeReport(const ChildReport& report) {
-  switch (report.kind) {
-    case ChildReport::Kind::kStep:
-      return EncodeStep(report.step);
-    case ChildReport::Kind::kMeasured:
-      return EncodeMeasurement(report.measured);
-    case ChildReport::Kind::kFailure:
-      return EncodeFailure(report.failure);
-  }
-  return "";
-}
-
 // What a report holds, named; the failure's texts as whole record fields.
 Fields Members(const ChildReport& report) {
   Fields members = {{"kind", std::to_string(static_cast<int>(report.kind))}};

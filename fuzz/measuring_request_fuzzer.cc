@@ -5,13 +5,13 @@
 // in two chunks split where its first byte says: both readings must hand out
 // the same records and stop alike, and every record, encoded again, must read
 // back the same in a fresh reader.
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "driver/measuring_child.h"
 #include "fuzz/fuzz_support.h"
+#include "rfc/rfc_failure.h"
 
 namespace {
 
@@ -58,12 +58,6 @@ void CheckRequest(std::string_view input) {
   RequireOf(EncodeRequest(*again) == encoded, "a request has one encoding", input);
 }
 
-// A text of the library's error record, as far as its first zero byte.
-template <std::size_t N>
-std::string_view RecordText(const char (&text)[N]) {
-  return {text, strnlen(text, N)};
-}
-
 std::vector<std::string> Members(const ChildReport& report) {
   std::vector<std::string> members = {std::to_string(static_cast<int>(report.kind))};
   switch (report.kind) {
@@ -82,25 +76,13 @@ std::vector<std::string> Members(const ChildReport& report) {
       const ChildFailure& f = report.failure;
       members.insert(
           members.end(),
-          {f.kept_lines, f.operation, std::string(RecordText(f.error.key)),
-           std::string(RecordText(f.error.status)), std::string(RecordText(f.error.message)),
-           std::string(RecordText(f.error.internal_status))});
+          {f.kept_lines, f.operation, std::string(RfcRecordText(f.error.key)),
+           std::string(RfcRecordText(f.error.status)), std::string(RfcRecordText(f.error.message)),
+           std::string(RfcRecordText(f.error.internal_status))});
       break;
     }
   }
   return members;
-}
-
-std::string Encoded(const ChildReport& report) {
-  switch (report.kind) {
-    case ChildReport::Kind::kStep:
-      return EncodeStep(report.step);
-    case ChildReport::Kind::kMeasured:
-      return EncodeMeasurement(report.measured);
-    case ChildReport::Kind::kFailure:
-      return EncodeFailure(report.failure);
-  }
-  __builtin_trap();
 }
 
 struct Reading {
@@ -135,7 +117,7 @@ void CheckReports(std::string_view input) {
     RequireOf(Members(parts.reports[i]) == members,
               "reports read in two chunks are those read whole", input);
     ChildReportReader fresh;
-    fresh.Add(Encoded(whole.reports[i]));
+    fresh.Add(EncodeReport(whole.reports[i]));
     std::optional<ChildReport> again = fresh.Next();
     RequireOf(again.has_value() && Members(*again) == members && !fresh.Next().has_value() &&
                   !fresh.failed(),
