@@ -106,7 +106,7 @@ ParallelListing::~ParallelListing() {
 
 int ParallelListing::Running() {
   int running = 0;
-  for (const std::unique_ptr<Slot>& slot : slots_) running += slot->child && !slot->done ? 1 : 0;
+  for (const std::unique_ptr<Slot>& slot : slots_) running += slot->Measuring() ? 1 : 0;
   return running;
 }
 
@@ -140,14 +140,11 @@ Outcome ParallelListing::StartSystems() {
       if (stopping_ || listing.empty() || Running() >= run_.parallel) return Outcome::GoOn();
       others_run = Running() > 0;
     }
-    state_.allocation.AllocationFound = false;
-    ++state_.counters.systems;
-    std::string name = TakeListingEntry(listing);
+    auto [name, profile] = TakeListedSystem(run_, state_);
+    if (!profile) continue;
     // While children run, the watchdog names them rather than this moment's
     // reading.
     if (!others_run) state_.progress.Set(name, "profile");
-    FilePtr profile = OpenForReading(run_.paths, run_.ProfileDir.str() + name);
-    if (!profile) continue;
     auto slot = std::make_unique<Slot>();
     slot->system = ReadListedProfile(state_, name, std::move(profile));
     // The library is loaded for the first profile that opens, as in a run
@@ -273,7 +270,7 @@ void ParallelListing::ShowRunningSystems() {
   std::string names;
   std::string steps;
   for (const std::unique_ptr<Slot>& slot : slots_) {
-    if (!slot->child || slot->done) continue;
+    if (!slot->Measuring()) continue;
     if (!names.empty()) {
       names += ", ";
       steps += ", ";

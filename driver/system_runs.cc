@@ -133,10 +133,7 @@ RunTexts ListingRunTexts(const RunTexts& command_line, const ListingTexts& listi
 Outcome MeasureOneAfterAnother(const RunTexts& run, RunState& state, std::FILE* out) {
   ListingField& listing = state.allocation.ServerListing;
   while (!listing.empty()) {
-    state.allocation.AllocationFound = false;
-    ++state.counters.systems;
-    std::string name = TakeListingEntry(listing);
-    FilePtr profile = OpenForReading(run.paths, run.ProfileDir.str() + name);
+    auto [name, profile] = TakeListedSystem(run, state);
     if (!profile) continue;
     state.progress.Set(name, "profile");
     ListedSystem system = ReadListedProfile(state, name, std::move(profile));
@@ -163,6 +160,14 @@ Outcome MeasureListing(const RunTexts& run, RunState& state, std::FILE* out) {
 }
 
 }  // namespace
+
+NextListedSystem TakeListedSystem(const RunTexts& run, RunState& state) {
+  state.allocation.AllocationFound = false;
+  ++state.counters.systems;
+  std::string name = TakeListingEntry(state.allocation.ServerListing);
+  FilePtr profile = OpenForReading(run.paths, run.ProfileDir.str() + name);
+  return {std::move(name), std::move(profile)};
+}
 
 std::optional<std::string> LoadLibraryOnce(const RunTexts& run, RunState& state) {
   if (state.rfc.library.loaded()) return std::nullopt;

@@ -102,6 +102,17 @@ ConnectionContext ConnectionContextOf(const RunTexts& run, std::FILE* out,
 /// an empty text shows as "(No Parameters)".
 std::string ReportedParameters(std::string_view parameter_text);
 
+/// The next system of a multi-system run's listing.
+struct NextListedSystem {
+  std::string name;
+  FilePtr profile;  // null when the profile cannot be opened
+};
+
+/// Takes the next name off the listing and counts it as a system, then opens
+/// its profile. A system whose profile does not open is counted among the
+/// systems and nowhere else.
+NextListedSystem TakeListedSystem(const RunTexts& run, RunState& state);
+
 /// Loads the RFC library when it is not loaded yet; the message of the
 /// error document when it is missing.
 std::optional<std::string> LoadLibraryOnce(const RunTexts& run, RunState& state);
