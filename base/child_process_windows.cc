@@ -187,10 +187,6 @@ bool CreateSuspended(const std::wstring& program, std::wstring& command_line, HA
   return created;
 }
 
-}  // namespace
-
-namespace {
-
 // How long a child gets to come up (its first report in the pipe) before it
 // is ended and started again, and how often that is tried.
 constexpr DWORD kComingUpMilliseconds = 5000;
@@ -342,10 +338,8 @@ void ChildProcess::End() {
 }
 
 std::optional<ReportPipe> ReportPipe::Open(std::string_view value) {
-  if (value.empty() ||
-      !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
+  // Decimal digits only: from_chars takes no sign, blank or prefix for an
+  // unsigned number.
   std::uintptr_t number = 0;
   const char* end = value.data() + value.size();
   auto [stop, fault] = std::from_chars(value.data(), end, number);

@@ -81,7 +81,6 @@ void PrintRfcFailure(const FailureReport& report, std::string_view operation,
 
 void ReportRfcFailure(const FailureReport& report, std::string_view operation) {
   const RfcLibrary& library = *report.library;
-  ClaimFinalWords(*report.output);
   RfcErrorInfo error{};
   library.RfcLastError(&error);
   if (report.relay.send != nullptr) {
