@@ -2,6 +2,7 @@
 #ifndef KESTRELON_BASE_TEST_FILES_H_
 #define KESTRELON_BASE_TEST_FILES_H_
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/host_files.h"
 
@@ -40,6 +42,28 @@ inline std::optional<std::string> WholeFile(const std::filesystem::path& path) {
 
 /// A fresh directory under the system's temporary directory, removed with
 /// everything in it when the object goes.
+/// Empty when `text` holds exactly the lines `expected`, in any order, each
+/// ended by a line feed; else where the two, sorted, first differ. For files
+/// that several writers append to at once: a line torn, lost or written
+/// over shows.
+inline std::string LinesOtherThan(std::vector<std::string> expected, std::string_view text) {
+  if (!text.empty() && text.back() != '\n') return "the last line has no line feed";
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    lines.emplace_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(lines.begin(), lines.end());
+  auto [missing, wrong] =
+      std::mismatch(expected.begin(), expected.end(), lines.begin(), lines.end());
+  if (missing == expected.end() && wrong == lines.end()) return "";
+  return std::to_string(lines.size()) + " lines; sorted, they first differ at: expected " +
+         (missing == expected.end() ? "nothing" : *missing) + ", found " +
+         (wrong == lines.end() ? "nothing" : *wrong);
+}
+
 class TempDirectory {
  public:
   TempDirectory() {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/file_lock.h"
@@ -289,18 +289,7 @@ TEST_F(RunLogTest, LinesAppendedAtOnceByManyWritersStayWhole) {
   }
   std::optional<std::string> log = WholeFile(std::string(kRunLogFile));
   ASSERT_TRUE(log.has_value());
-  EXPECT_TRUE(log->ends_with('\n'));
-  std::istringstream text(*log);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(text, line);) lines.push_back(line);
-  std::sort(expected.begin(), expected.end());
-  std::sort(lines.begin(), lines.end());
-  auto [missing, wrong] =
-      std::mismatch(expected.begin(), expected.end(), lines.begin(), lines.end());
-  EXPECT_TRUE(missing == expected.end() && wrong == lines.end())
-      << lines.size() << " lines; sorted, they first differ at: expected "
-      << (missing == expected.end() ? "nothing" : *missing) << ", found "
-      << (wrong == lines.end() ? "nothing" : *wrong);
+  EXPECT_EQ(LinesOtherThan(std::move(expected), *log), "");
 }
 
 }  // namespace

@@ -3,15 +3,14 @@
 // write one journal in their shared working directory at once.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "base/test_files.h"
 #include "rfcsim/journal.h"
 
 namespace rfcsim {
@@ -22,31 +21,16 @@ class JournalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     home_ = std::filesystem::current_path();
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (unsigned n = 0;; ++n) {
-      directory_ =
-          base / ("rfcsim-journal-" + std::to_string(std::rand()) + "-" + std::to_string(n));
-      if (std::filesystem::create_directory(directory_)) break;
-    }
-    std::filesystem::current_path(directory_);
+    std::filesystem::current_path(directory_.path());
     EnableJournal(true);
   }
   void TearDown() override {
     EnableJournal(false);
     std::filesystem::current_path(home_);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
   }
 
-  static std::string JournalText() {
-    std::ifstream file(kJournalFile, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
+  TempDirectory directory_;
   std::filesystem::path home_;
-  std::filesystem::path directory_;
 };
 
 // WriteJournal opens the file for every line, as the separate processes do.
@@ -71,19 +55,9 @@ TEST_F(JournalTest, LinesAppendedAtOnceByManyWritersStayWhole) {
   for (int writer = 0; writer < kWriters; ++writer) {
     for (int line = 0; line < kLinesEach; ++line) expected.push_back(line_text(writer, line));
   }
-  const std::string journal = JournalText();
-  EXPECT_TRUE(journal.ends_with('\n'));
-  std::istringstream text(journal);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(text, line);) lines.push_back(line);
-  std::sort(expected.begin(), expected.end());
-  std::sort(lines.begin(), lines.end());
-  auto [missing, wrong] =
-      std::mismatch(expected.begin(), expected.end(), lines.begin(), lines.end());
-  EXPECT_TRUE(missing == expected.end() && wrong == lines.end())
-      << lines.size() << " lines; sorted, they first differ at: expected "
-      << (missing == expected.end() ? "nothing" : *missing) << ", found "
-      << (wrong == lines.end() ? "nothing" : *wrong);
+  std::optional<std::string> journal = WholeFile(kJournalFile);
+  ASSERT_TRUE(journal.has_value());
+  EXPECT_EQ(LinesOtherThan(std::move(expected), *journal), "");
 }
 
 }  // namespace
