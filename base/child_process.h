@@ -17,8 +17,9 @@
 // program starts again), so a child never holds another child's pipe open.
 // A child ends with its parent: on Linux by the parent-death signal, on
 // Windows through a job object that kills its processes when the parent's
-// handle to it closes. On Windows a child that does not come up within a few
-// seconds (under Wine one now and then never runs) is started again.
+// handle to it closes. On Windows a child that cannot be started, or does not
+// come up within a few seconds (under Wine one now and then never runs), is
+// started again, up to three times in all.
 #ifndef KESTRELON_BASE_CHILD_PROCESS_H_
 #define KESTRELON_BASE_CHILD_PROCESS_H_
 

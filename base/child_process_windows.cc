@@ -188,9 +188,11 @@ bool CreateSuspended(const std::wstring& program, std::wstring& command_line, HA
 }
 
 // How long a child gets to come up (its first report in the pipe) before it
-// is ended and started again, and how often that is tried.
+// is ended and started again, how often a start is tried, and how long a
+// start that failed waits before the next try.
 constexpr DWORD kComingUpMilliseconds = 5000;
 constexpr int kStartAttempts = 3;
+constexpr DWORD kRestartPauseMilliseconds = 50;
 
 // Waits until the child has come up: its first report is in the pipe, or it
 // has ended (its reader sees why). Under Wine a child now and then never
@@ -210,9 +212,16 @@ bool CameUp(const ChildProcess::Handles& handles) {
 
 std::unique_ptr<ChildProcess> ChildProcess::Start(std::string_view option,
                                                   std::string_view request) {
+  // A start that fails is tried again as well: under Wine, with many
+  // processes starting at once, creating one fails now and then.
   for (int attempt = 1;; ++attempt) {
     std::unique_ptr<ChildProcess> child = StartOnce(option, request);
-    if (!child || attempt == kStartAttempts || CameUp(*child->handles_)) return child;
+    if (attempt == kStartAttempts) return child;
+    if (!child) {
+      Sleep(kRestartPauseMilliseconds);
+    } else if (CameUp(*child->handles_)) {
+      return child;
+    }
   }
 }
 
