@@ -212,8 +212,8 @@ bool CameUp(const ChildProcess::Handles& handles) {
 
 std::unique_ptr<ChildProcess> ChildProcess::Start(std::string_view option,
                                                   std::string_view request) {
-  // A start that fails is tried again as well: under Wine, with many
-  // processes starting at once, creating one fails now and then.
+  // A start that fails is tried again as well: under Wine, on a busy
+  // machine, starting a process fails now and then.
   for (int attempt = 1;; ++attempt) {
     std::unique_ptr<ChildProcess> child = StartOnce(option, request);
     if (attempt == kStartAttempts) return child;
