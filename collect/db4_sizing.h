@@ -5,31 +5,16 @@
 #ifndef KESTRELON_COLLECT_DB4_SIZING_H_
 #define KESTRELON_COLLECT_DB4_SIZING_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "collect/function_call.h"
-
-/// The six object tables of DB02_DB4_GET_INFO, in the order of the call.
-struct MissingObjectTables {
-  RfcTableHandle ADDTL_INDEX = nullptr;
-  RfcTableHandle ADDTL_TABLES = nullptr;
-  RfcTableHandle ADDTL_VIEWS = nullptr;
-  RfcTableHandle MISS_INDEX = nullptr;
-  RfcTableHandle MISS_TABLES = nullptr;
-  RfcTableHandle MISS_VIEWS = nullptr;
-};
-
-/// What the sizing writes besides the connection: the run's kind and texts.
-struct SizingContext {
-  bool MultiSystemRun;
-  std::string_view destination;
-  std::string_view parameter_text;
-  std::string_view parameter_keys;
-};
+#include "collect/outcome_rule.h"
+#include "output/output_document.h"
+#include "rfc/rfc_operations.h"
 
 /// Each byte as two upper-case hexadecimal digits.
 std::string BytesToHex(const unsigned char* bytes, std::size_t count);
@@ -45,14 +30,30 @@ std::string PackedToText(const unsigned char* bytes, std::size_t length, unsigne
 /// holds anything but decimal digits after its sign.
 std::optional<std::uint64_t> SizeFigure(std::string_view packed_text);
 
-/// Calls DB02_DB4_GET_INFO; returns the RFC code.
-int FetchDb4Info(CallContext& call, std::int32_t& api_return_code, unsigned char (&db02_info)[120],
-                 const MissingObjectTables& tables, ExceptionName& exception);
+/// The database overview and its three sizes in KByte: TAB_SIZE, CST_SIZE,
+/// IDX_SIZE.
+struct DatabaseSizes {
+  Db4InfoRecord info;
+  std::array<std::uint64_t, 3> figures{};
 
-/// Creates the six tables, calls DB02_DB4_GET_INFO, judges it and on success
-/// (in a single-system run) writes the whole document; deletes the tables.
-/// Returns the RFC code.
-int ReportDatabaseSizes(CallContext& call, RunStatus& status, Output& output,
-                        const SizingContext& sizing);
+  bool operator==(const DatabaseSizes&) const = default;
+};
+
+/// Calls DB02_DB4_GET_INFO and judges it. A size that is no figure is bad
+/// data from the system: the step fails with "Error 1120: Invalid NAME
+/// figure received..." rather than report a made-up size.
+StepResult<DatabaseSizes> ReadDatabaseSizes(RfcOperations& library);
+
+/// The texts a size document is written with.
+struct SizingContext {
+  std::string_view destination;
+  std::string_view parameter_text;
+  std::string_view parameter_keys;
+};
+
+/// Writes the whole document of a measurement into the buffer: the result
+/// text ("(DEST) Kestrelon: Info=...,Date=...,Time=...,Sid=...") and the four
+/// channels.
+void ReportDatabaseSizes(Output& output, const SizingContext& sizing, const DatabaseSizes& sizes);
 
 #endif  // KESTRELON_COLLECT_DB4_SIZING_H_

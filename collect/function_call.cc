@@ -15,35 +15,24 @@ void LogCall(CallContext& call, std::string_view event) {
 
 }  // namespace
 
-int CallFunctionModule(CallContext& call, const char* function, RfcParameter* exporting,
-                       RfcParameter* importing, RfcTable* tables, ExceptionName& exception) {
+CallOutcome CallFunctionModule(CallContext& call, const char* function, RfcParameter* exporting,
+                               RfcParameter* importing, RfcTable* tables) {
   const RfcLibrary& rfc = call.session.library;
   RfcConnectionHandle handle = call.session.RfcHandle;
   call.progress.SetStep(function);
-  int code = rfc.RfcCall(handle, function, exporting, tables);
+  CallOutcome outcome;
+  outcome.code = rfc.RfcCall(handle, function, exporting, tables);
   LogCall(call, "RfcCall called");
-  if (code != 0) return code;
+  if (outcome.code != 0) return outcome;
   char* raised = nullptr;
-  code = rfc.RfcReceive(handle, importing, tables, &raised);
+  outcome.code = rfc.RfcReceive(handle, importing, tables, &raised);
   LogCall(call, "RfcReceive called");
-  if ((code == 2 || code == 3) && raised != nullptr) exception.AssignCut(raised);
-  return code;
-}
-
-void ApplyOutcomeRule(int code, const ExceptionName& exception, RunStatus& status, Output& output) {
-  switch (code) {
-    case 0:
-      status = RunStatus::kOk;
-      return;
-    case 1:
-      return output.OutputBuffer.AppendCut("Error 1014: RFC-Failure raised !");
-    case 2:
-      return output.OutputBuffer.AppendCut("Error 1012: Exception.: " + exception.str());
-    case 3:
-      return output.OutputBuffer.AppendCut("Error 1013: Sys-Exception raised !");
-    default:
-      return output.OutputBuffer.AppendCut("Error 1015: Other Failure raised !");
+  if ((outcome.code == 2 || outcome.code == 3) && raised != nullptr) {
+    ExceptionName exception;
+    exception.AssignCut(raised);
+    outcome.exception = exception.str();
   }
+  return outcome;
 }
 
 void InstallStructure(CallContext& call, const char* name, const RfcTypeElement* rows,

@@ -1,12 +1,9 @@
-// The common shape of a remote function call and the rule that classifies
-// its outcome.
+// The common shape of a remote function call on the classic RFC library.
 //
-// Each function module is called by a fetch routine (RfcCall, then
-// RfcReceive unless the call already failed, with a run-log line after each)
-// and judged by an outcome routine: code 0 sets RunStatus to OK; any other
-// code appends its numbered message to the output buffer. Failures of the
-// library's local services (structures, internal tables) are not judged:
-// they go to ReportRfcFailure, which ends the process.
+// Each function module is called by a fetch routine: RfcCall, then
+// RfcReceive unless the call already failed, with a run-log line after each.
+// Failures of the library's local services (structures, internal tables)
+// are not judged: they go to ReportRfcFailure, which ends the process.
 #ifndef KESTRELON_COLLECT_FUNCTION_CALL_H_
 #define KESTRELON_COLLECT_FUNCTION_CALL_H_
 
@@ -17,12 +14,10 @@
 #include "base/host_files.h"
 #include "base/progress.h"
 #include "collect/structures.h"
-#include "output/output_document.h"
 #include "rfc/rfc_connection.h"
 #include "rfc/rfc_failure.h"
 #include "rfc/rfc_interface.h"
-
-enum class RunStatus { kErr, kOk };
+#include "rfc/rfc_operations.h"
 
 /// The type handles of the installed structures: 0 until installed, then
 /// kept for every later call of the process.
@@ -47,16 +42,11 @@ struct CallContext {
 };
 
 /// Calls `function` with RfcCall and, when that answers 0, RfcReceive, with
-/// the function as the run's step; writes the run-log line of each; copies
-/// the exception name on codes 2 and 3. Returns the code of the last call
-/// made.
-int CallFunctionModule(CallContext& call, const char* function, RfcParameter* exporting,
-                       RfcParameter* importing, RfcTable* tables, ExceptionName& exception);
-
-/// Code 0: RunStatus OK. Otherwise appends "Error 1014: RFC-Failure raised !"
-/// (1), "Error 1012: Exception.: " + the name (2), "Error 1013: Sys-Exception
-/// raised !" (3) or "Error 1015: Other Failure raised !" to the buffer.
-void ApplyOutcomeRule(int code, const ExceptionName& exception, RunStatus& status, Output& output);
+/// the function as the run's step; writes the run-log line of each. Answers
+/// the code of the last call made, with the exception's name on codes 2 and
+/// 3 (at most 255 characters).
+CallOutcome CallFunctionModule(CallContext& call, const char* function, RfcParameter* exporting,
+                               RfcParameter* importing, RfcTable* tables);
 
 /// Installs a structure unless its handle is already set; a failure goes to
 /// ReportRfcFailure with "RfcInstallStructure".

@@ -20,10 +20,12 @@
 #include <utility>
 
 #include "driver/measuring_child.h"
+#include "driver/multi_system_run.h"
 #include "driver/profile_location.h"
 #include "driver/run_guard.h"
+#include "driver/run_state.h"
+#include "driver/single_system_run.h"
 #include "driver/start_up.h"
-#include "driver/system_runs.h"
 #include "driver/watchdog.h"
 
 namespace {

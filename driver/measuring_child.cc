@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "base/child_process.h"
+#include "driver/run_state.h"
 
 namespace {
 
@@ -112,19 +114,93 @@ void FillRecordText(char (&text)[N], std::string_view value) {
   std::memcpy(text, value.data(), std::min(value.size(), N));
 }
 
+constexpr std::pair<MeasurementEnd, std::string_view> kEndNames[] = {
+    {MeasurementEnd::kNotOpened, "not-opened"},
+    {MeasurementEnd::kEndsRun, "ends-run"},
+    {MeasurementEnd::kSizingFailed, "sizing-failed"},
+    {MeasurementEnd::kMeasured, "measured"},
+};
+
+std::string_view EndName(MeasurementEnd end) {
+  for (const auto& [value, name] : kEndNames) {
+    if (value == end) return name;
+  }
+  return "";
+}
+
+std::optional<MeasurementEnd> EndNamed(std::string_view name) {
+  for (const auto& [value, value_name] : kEndNames) {
+    if (value_name == name) return value;
+  }
+  return std::nullopt;
+}
+
+// The database overview's fields by the names a report gives them: its
+// texts, then its integers (the sizes' figures among them).
+template <typename Sizes, typename VisitText, typename VisitNumber>
+void ForEachSizesField(Sizes& sizes, VisitText text, VisitNumber number) {
+  auto& info = sizes.info;
+  text("dbsys", info.DBSYS);
+  text("fs-a-date", info.FS_A_DATE);
+  text("fs-a-time", info.FS_A_TIME);
+  text("sysid", info.SYSID);
+  text("tab-size", info.TAB_SIZE);
+  text("cst-size", info.CST_SIZE);
+  text("idx-size", info.IDX_SIZE);
+  text("sys-asp-p", info.SYS_ASP_P);
+  text("sys-asp-s", info.SYS_ASP_S);
+  text("asp-tot-s", info.ASP_TOT_S);
+  number("api-qwcrssts-rc", info.API_QWCRSSTS_RC);
+  number("tab-cnt", info.TAB_CNT);
+  number("cst-cnt", info.CST_CNT);
+  number("idx-cnt", info.IDX_CNT);
+  number("tab-mis-db", info.TAB_MIS_DB);
+  number("cst-mis-db", info.CST_MIS_DB);
+  number("idx-mis-db", info.IDX_MIS_DB);
+  number("vie-mis-db", info.VIE_MIS_DB);
+  number("tab-mis-dd", info.TAB_MIS_DD);
+  number("idx-mis-dd", info.IDX_MIS_DD);
+  number("cst-mis-dd", info.CST_MIS_DD);
+  number("vie-mis-dd", info.VIE_MIS_DD);
+  number("tab-figure", sizes.figures[0]);
+  number("cst-figure", sizes.figures[1]);
+  number("idx-figure", sizes.figures[2]);
+}
+
+// A whole decimal number of the type of `number`, nothing before or after.
+template <typename Number>
+bool ReadNumber(std::string_view text, Number& number) {
+  const char* end = text.data() + text.size();
+  std::from_chars_result read = std::from_chars(text.data(), end, number);
+  return !text.empty() && read.ec == std::errc() && read.ptr == end;
+}
+
 std::optional<ChildReport> MeasuredReport(const Fields& fields) {
-  auto values = RequiredFields(fields, {"usable", "status", "leftover", "kept-lines"});
+  auto values = RequiredFields(fields, {"ending", "message", "kept-lines"});
   if (!values) return std::nullopt;
-  const auto [usable, status, leftover, kept] = *values;
+  const auto [ending, message, kept] = *values;
+  std::optional<MeasurementEnd> end = EndNamed(*ending);
+  if (!end) return std::nullopt;
   ChildReport report;
   report.kind = ChildReport::Kind::kMeasured;
   SystemMeasurement& measured = report.measured;
-  measured.usable = *usable == "X";
-  measured.status = *status == "OK" ? RunStatus::kOk : RunStatus::kErr;
-  measured.leftover = *leftover;
+  measured.end = *end;
+  measured.message = *message;
   measured.kept_lines = *kept;
   if (const std::string* host = Field(fields, "reported-host")) measured.reported_host = *host;
-  if (const std::string* ending = Field(fields, "run-ending")) measured.run_ending = *ending;
+  bool whole = true;
+  ForEachSizesField(
+      measured.sizes,
+      [&](std::string_view key, std::string& text) {
+        const std::string* value = Field(fields, key);
+        whole = whole && value != nullptr;
+        if (value != nullptr) text = *value;
+      },
+      [&](std::string_view key, auto& number) {
+        const std::string* value = Field(fields, key);
+        whole = whole && value != nullptr && ReadNumber(*value, number);
+      });
+  if (!whole) return std::nullopt;
   return report;
 }
 
@@ -218,12 +294,16 @@ std::string EncodeStep(std::string_view step) {
 std::string EncodeMeasurement(const SystemMeasurement& measured) {
   std::string record;
   AppendField(record, "result", "measured");
-  AppendField(record, "usable", measured.usable ? "X" : ".");
-  AppendField(record, "status", measured.status == RunStatus::kOk ? "OK" : "ERR");
-  AppendField(record, "leftover", measured.leftover);
+  AppendField(record, "ending", EndName(measured.end));
+  AppendField(record, "message", measured.message);
   AppendField(record, "kept-lines", measured.kept_lines);
   if (measured.reported_host) AppendField(record, "reported-host", *measured.reported_host);
-  if (measured.run_ending) AppendField(record, "run-ending", *measured.run_ending);
+  ForEachSizesField(
+      measured.sizes,
+      [&record](std::string_view key, const std::string& text) { AppendField(record, key, text); },
+      [&record](std::string_view key, auto number) {
+        AppendField(record, key, std::to_string(number));
+      });
   return EndRecord(std::move(record));
 }
 
@@ -296,13 +376,15 @@ int RunMeasuringChild(std::string_view pipe_number) {
   // Standard output is the null device: nothing printed there reaches the
   // parent's document.
   SystemMeasurement measured;
-  std::optional<std::string> missing = InstallEnvironment(run, *state, stdout);
+  std::optional<std::string> missing = LoadLibraryOnce(run, *state, stdout);
   if (missing) {
-    measured.run_ending = *missing;
+    measured.end = MeasurementEnd::kEndsRun;
+    measured.message = *missing;
   } else {
-    ConnectionContext context = ConnectionContextOf(run, stdout, &state->progress);
+    ConnectionContext context = ConnectionContextOf(run, stdout, state->progress);
     context.kept_lines = &kept_lines;
-    measured = MeasureListedConnection(run, *state, context);
+    measured =
+        MeasureSystem(*state->library, {state->connection, true, context, state->failure, nullptr});
   }
   return pipe->Write(EncodeMeasurement(measured)) ? 0 : 2;
 }

@@ -8,8 +8,9 @@
 // the library's environment, opens the connection, makes the three calls,
 // closes, and reports through its report pipe as it goes: each step it
 // waits for (so the parent's watchdog can name it), then one record with
-// what the measurement came to, or with the library's failure when the
-// library ends the process. It prints nothing: the parent alone writes
+// what the measurement came to (how it ended, its message, the host the
+// system named and the database overview with its sizes), or with the
+// library's failure when the library ends the process. It prints nothing: the parent alone writes
 // standard output, in the order of its listing.
 //
 // Request and reports are records of fields, each written as its key, a
@@ -24,7 +25,11 @@
 #include <string>
 #include <string_view>
 
-#include "driver/system_runs.h"
+#include "base/parameter_fields.h"
+#include "driver/measurement.h"
+#include "output/output_document.h"
+#include "profile/system_profile.h"
+#include "rfc/rfc_interface.h"
 
 /// The one argument a measuring child is started with, followed by the
 /// number of its report pipe.

@@ -249,16 +249,27 @@ ChildReport StepReport(std::string step) {
   return report;
 }
 
-ChildReport MeasuredReport(bool usable, RunStatus status, std::optional<std::string> host,
-                           std::optional<std::string> ending) {
+ChildReport MeasuredReport(MeasurementEnd end, std::string message,
+                           std::optional<std::string> host) {
   ChildReport report;
   report.kind = ChildReport::Kind::kMeasured;
-  report.measured.usable = usable;
-  report.measured.status = status;
-  report.measured.leftover = "Sizing failed: " + Awkward(20, 'S');
-  report.measured.kept_lines = "kept line 1\nkept line 2\n";
-  report.measured.reported_host = std::move(host);
-  report.measured.run_ending = std::move(ending);
+  SystemMeasurement& measured = report.measured;
+  measured.end = end;
+  measured.message = std::move(message);
+  measured.kept_lines = "kept line 1\nkept line 2\n";
+  measured.reported_host = std::move(host);
+  if (end == MeasurementEnd::kMeasured) {
+    Db4InfoRecord& info = measured.sizes.info;
+    info.DBSYS = "DB4       ";
+    info.FS_A_DATE = "20240115";
+    info.SYSID = Awkward(8, 'P');
+    info.TAB_SIZE = "+000000001234567";
+    info.SYS_ASP_P = "-0000012345.67890";
+    info.API_QWCRSSTS_RC = -2147483647 - 1;
+    info.VIE_MIS_DD = 2147483647;
+    info.CST_CNT = -1;
+    measured.sizes.figures = {1234567, 18446744073709551615u, 0};
+  }
   return report;
 }
 
@@ -284,12 +295,25 @@ Fields Members(const ChildReport& report) {
       break;
     case ChildReport::Kind::kMeasured: {
       const SystemMeasurement& m = report.measured;
-      members.emplace_back("usable", m.usable ? "yes" : "no");
-      members.emplace_back("status", m.status == RunStatus::kOk ? "OK" : "ERR");
-      members.emplace_back("leftover", m.leftover);
+      const Db4InfoRecord& info = m.sizes.info;
+      members.emplace_back("end", std::to_string(static_cast<int>(m.end)));
+      members.emplace_back("message", m.message);
       members.emplace_back("kept_lines", m.kept_lines);
       members.emplace_back("reported_host", m.reported_host ? "=" + *m.reported_host : "none");
-      members.emplace_back("run_ending", m.run_ending ? "=" + *m.run_ending : "none");
+      for (const std::string* text :
+           {&info.DBSYS, &info.FS_A_DATE, &info.FS_A_TIME, &info.SYSID, &info.TAB_SIZE,
+            &info.CST_SIZE, &info.IDX_SIZE, &info.SYS_ASP_P, &info.SYS_ASP_S, &info.ASP_TOT_S}) {
+        members.emplace_back("text", *text);
+      }
+      for (std::int32_t number :
+           {info.API_QWCRSSTS_RC, info.TAB_CNT, info.CST_CNT, info.IDX_CNT, info.TAB_MIS_DB,
+            info.CST_MIS_DB, info.IDX_MIS_DB, info.VIE_MIS_DB, info.TAB_MIS_DD, info.IDX_MIS_DD,
+            info.CST_MIS_DD, info.VIE_MIS_DD}) {
+        members.emplace_back("number", std::to_string(number));
+      }
+      for (std::uint64_t figure : m.sizes.figures) {
+        members.emplace_back("figure", std::to_string(figure));
+      }
       break;
     }
     case ChildReport::Kind::kFailure: {
@@ -311,10 +335,11 @@ std::vector<ChildReport> ReportsOfEveryKind() {
       StepReport("RfcOpen"),
       StepReport("end 0:\nstep 3:x\n"),
       StepReport(""),
-      MeasuredReport(true, RunStatus::kOk, "prdhost", std::nullopt),
-      MeasuredReport(false, RunStatus::kErr, std::nullopt, std::nullopt),
-      MeasuredReport(true, RunStatus::kErr, "", "Error 1018: DataBase mismatch !"),
-      MeasuredReport(false, RunStatus::kOk, std::nullopt, ""),
+      MeasuredReport(MeasurementEnd::kMeasured, "", "prdhost"),
+      MeasuredReport(MeasurementEnd::kNotOpened, "Error 1113: " + Awkward(20, 'T'), std::nullopt),
+      MeasuredReport(MeasurementEnd::kEndsRun, "Error 1018: DataBase mismatch !", ""),
+      MeasuredReport(MeasurementEnd::kSizingFailed, "Sizing failed: " + Awkward(20, 'S'),
+                     "prdhost "),
       FailureReport(Awkward(33, 'K', false), Awkward(128, 'S', false), Awkward(256, 'M', false),
                     Awkward(128, 'I', false)),
       FailureReport("RFC_ERROR_LOGON_FAILURE", "", "Name or password is incorrect", "0"),
@@ -358,8 +383,14 @@ TEST(ChildReportReaderTest, GarbageStopsTheReaderForGood) {
       {"a key longer than any", std::string(40, 'x')},
       {"a record of no kind", "end 0:\n"},
       {"an unknown result", "result 5:other\nend 0:\n"},
-      {"a measurement without its status",
-       measured.replace(measured.find("status 3:ERR\n"), 13, "")},
+      {"a measurement without its ending",
+       std::string(measured).replace(measured.find("ending 10:not-opened\n"), 21, "")},
+      {"a measurement of an unknown ending",
+       std::string(measured).replace(measured.find("not-opened"), 10, "not-closed")},
+      {"a measurement with a count that is no number",
+       std::string(measured).replace(measured.find("tab-cnt 1:0\n"), 12, "tab-cnt 1:x\n")},
+      {"a measurement without a size",
+       std::string(measured).replace(measured.find("tab-size 0:\n"), 12, "")},
       {"a failure without its message",
        "result 15:library-failure\nkept-lines 0:\noperation 0:\n"
        "key 0:\nstatus 0:\ninternal-status 0:\nend 0:\n"},

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/child_process.h"
+#include "driver/listed_system.h"
 #include "driver/measuring_child.h"
 #include "driver/run_ending.h"
-#include "driver/system_runs.h"
 
 namespace {
 
@@ -33,7 +33,9 @@ struct Slot {
   std::optional<SystemMeasurement> measured;
   std::optional<ChildFailure> failure;
 
-  bool EndsRun() const { return failure || (measured && measured->run_ending); }
+  bool EndsRun() const {
+    return failure || (measured && measured->end == MeasurementEnd::kEndsRun);
+  }
   /// Still measuring: it runs and has reported no result yet. A child that
   /// has reported is ending by itself.
   bool Measuring() const { return child && !done; }
@@ -45,7 +47,8 @@ constexpr std::chrono::seconds kEndingGrace{2};
 
 SystemMeasurement RunEnding(std::string message) {
   SystemMeasurement measured;
-  measured.run_ending = std::move(message);
+  measured.end = MeasurementEnd::kEndsRun;
+  measured.message = std::move(message);
   return measured;
 }
 
@@ -149,7 +152,7 @@ Outcome ParallelListing::StartSystems() {
     slot->system = ReadListedProfile(state_, name, std::move(profile));
     // The library is loaded for the first profile that opens, as in a run
     // one after another: a missing library ends the run there.
-    std::optional<std::string> missing = LoadLibraryOnce(run_, state_);
+    std::optional<std::string> missing = LoadLibraryOnce(run_, state_, out_);
     if (missing) return ErrorExit(state_.output, out_, *missing);
     if (slot->system.usable) {
       StartChild(*slot);
@@ -250,7 +253,7 @@ Outcome ParallelListing::CountFinished() {
     if (slot.failure) {
       std::fputs(slot.failure->kept_lines.c_str(), out_);
       FailureReport report =
-          FailureReportFor(state_.rfc.library, state_.output, out_, run_.ConsoleReport);
+          FailureReportFor(state_.library.get(), state_.output, out_, run_.ConsoleReport);
       PrintRfcFailure(report, slot.failure->operation, slot.failure->error);
       return Outcome::End(1);
     }

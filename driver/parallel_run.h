@@ -25,9 +25,8 @@
 #include <string_view>
 
 #include "base/outcome.h"
+#include "driver/run_state.h"
 #include "driver/run_texts.h"
-
-struct RunState;
 
 /// The most systems measured at once.
 inline constexpr int kMaxParallel = 32;

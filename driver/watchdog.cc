@@ -3,8 +3,6 @@
 #include <cstdlib>
 
 #include "base/stream_lock.h"
-#include "driver/run_ending.h"
-#include "driver/system_runs.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/text.h"
+#include "driver/run_state.h"
 #include "driver/start_up.h"
-#include "driver/system_runs.h"
 #include "fuzz/fuzz_support.h"
 #include "output/channel_writer.h"
 #include "output/console_report.h"
@@ -53,7 +53,7 @@ void OpenAsTheRunDoes(const RunTexts& run) {
           profile.Hostname.Assign("sapprd") && profile.Sysnr.Assign("00"));
   g_seen = SeenOpen{};
   RfcConnectionHandle handle =
-      OpenRfcConnection(state.rfc, profile, ConnectionContextOf(run, NullStream()));
+      OpenRfcConnection(state.rfc, profile, ConnectionContextOf(run, NullStream(), state.progress));
   std::string_view keys = run.ParameterKeys.view();
   if (!g_seen.called) {
     // Only an override too long for its option text keeps the open back.

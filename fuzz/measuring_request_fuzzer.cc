@@ -58,31 +58,24 @@ void CheckRequest(std::string_view input) {
   RequireOf(EncodeRequest(*again) == encoded, "a request has one encoding", input);
 }
 
-std::vector<std::string> Members(const ChildReport& report) {
-  std::vector<std::string> members = {std::to_string(static_cast<int>(report.kind))};
-  switch (report.kind) {
+// Whether two reports are the same: of one kind, with the same members.
+bool SameReport(const ChildReport& a, const ChildReport& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
     case ChildReport::Kind::kStep:
-      members.push_back(report.step);
-      break;
-    case ChildReport::Kind::kMeasured: {
-      const SystemMeasurement& m = report.measured;
-      members.insert(members.end(),
-                     {m.usable ? "X" : ".", m.status == RunStatus::kOk ? "OK" : "ERR", m.leftover,
-                      m.kept_lines, m.reported_host ? "=" + *m.reported_host : "none",
-                      m.run_ending ? "=" + *m.run_ending : "none"});
-      break;
-    }
-    case ChildReport::Kind::kFailure: {
-      const ChildFailure& f = report.failure;
-      members.insert(
-          members.end(),
-          {f.kept_lines, f.operation, std::string(RfcRecordText(f.error.key)),
-           std::string(RfcRecordText(f.error.status)), std::string(RfcRecordText(f.error.message)),
-           std::string(RfcRecordText(f.error.internal_status))});
-      break;
-    }
+      return a.step == b.step;
+    case ChildReport::Kind::kMeasured:
+      return a.measured == b.measured;
+    case ChildReport::Kind::kFailure:
+      return a.failure.kept_lines == b.failure.kept_lines &&
+             a.failure.operation == b.failure.operation &&
+             RfcRecordText(a.failure.error.key) == RfcRecordText(b.failure.error.key) &&
+             RfcRecordText(a.failure.error.status) == RfcRecordText(b.failure.error.status) &&
+             RfcRecordText(a.failure.error.message) == RfcRecordText(b.failure.error.message) &&
+             RfcRecordText(a.failure.error.internal_status) ==
+                 RfcRecordText(b.failure.error.internal_status);
   }
-  return members;
+  return false;
 }
 
 struct Reading {
@@ -113,13 +106,13 @@ void CheckReports(std::string_view input) {
   RequireOf(whole.failed == parts.failed && whole.reports.size() == parts.reports.size(),
             "reports read in two chunks stop as when read whole", input);
   for (std::size_t i = 0; i < whole.reports.size(); ++i) {
-    const std::vector<std::string> members = Members(whole.reports[i]);
-    RequireOf(Members(parts.reports[i]) == members,
+    const ChildReport& report = whole.reports[i];
+    RequireOf(SameReport(parts.reports[i], report),
               "reports read in two chunks are those read whole", input);
     ChildReportReader fresh;
-    fresh.Add(EncodeReport(whole.reports[i]));
+    fresh.Add(EncodeReport(report));
     std::optional<ChildReport> again = fresh.Next();
-    RequireOf(again.has_value() && Members(*again) == members && !fresh.Next().has_value() &&
+    RequireOf(again.has_value() && SameReport(*again, report) && !fresh.Next().has_value() &&
                   !fresh.failed(),
               "a report encoded again reads back the same", input);
   }

@@ -7,15 +7,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   constexpr std::string_view kMessage = "Error 1014: RFC-Failure raised !";
   WriteHostFile(ScratchDirectory() / kTraceFile, AsText(data, size));
-  Output output;
-  output.OutputBuffer.AssignCut(kMessage);
+  std::string message(kMessage);
   {
     InScratchDirectory scan_there;
-    ScanTraceFile(output, PathMap{});
+    message += ScanTraceFile(PathMap{});
   }
 
   // The remark is " - " and at most one piece of the file (99 characters).
-  std::string message = output.OutputBuffer.str();
+  Output output;
   Require(message.starts_with(std::string(kMessage) + " - "));
   Require(message.size() <= kMessage.size() + 3 + 99);
   WriteErrorDocument(output, message);

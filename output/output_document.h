@@ -69,6 +69,11 @@ struct Output {
 /// ending the process: this waits for that and never returns.
 void ClaimFinalWords(const Output& output);
 
+/// The message area: error messages composed by the driver, and a failed
+/// step's message with the trace file's remark, hold 127 characters; a
+/// longer text is cut.
+using MessageArea = FixedText<128>;
+
 /// The most characters of a document's text element that PRTG takes.
 inline constexpr std::size_t kPrtgTextLimit = 2000;
 

@@ -40,9 +40,9 @@ void RFC_CALL HandleRfcError(const char* operation) {
 
 }  // namespace
 
-FailureReport FailureReportFor(const RfcLibrary& library, Output& output, std::FILE* out,
+FailureReport FailureReportFor(RfcOperations* operations, Output& output, std::FILE* out,
                                bool console_report) {
-  return {&library, &output, out, console_report || !IsXmlFamily(output.mode), FailureRelay{}};
+  return {operations, &output, out, console_report || !IsXmlFamily(output.mode), FailureRelay{}};
 }
 
 std::string RfcFailureText(std::string_view operation, const RfcErrorInfo& error) {
@@ -80,30 +80,25 @@ void PrintRfcFailure(const FailureReport& report, std::string_view operation,
 }
 
 void ReportRfcFailure(const FailureReport& report, std::string_view operation) {
-  const RfcLibrary& library = *report.library;
-  RfcErrorInfo error{};
-  library.RfcLastError(&error);
+  RfcOperations& library = *report.operations;
+  RfcErrorInfo error = library.LastError();
   if (report.relay.send != nullptr) {
     report.relay.send(report.relay.context, operation, error);
   } else {
     PrintRfcFailure(report, operation, error);
   }
-  library.RfcClose(0);
+  library.ReleaseAfterFailure();
   std::exit(1);
 }
 
 void InstallRfcEnvironment(const FailureReport& report) {
   g_failure_report = report;
-  RfcEnvironmentRecord environment{HandleRfcError, nullptr};
-  report.library->RfcEnvironment(&environment);
+  report.operations->InstallEnvironment(HandleRfcError);
 }
 
-void ScanTraceFile(Output& output, const PathMap& paths) {
+std::string ScanTraceFile(const PathMap& paths) {
   FilePtr trace = OpenForReading(paths, kTraceFile);
-  if (!trace) {
-    output.OutputBuffer.AppendCut(" - Look for Trace-File");
-    return;
-  }
+  if (!trace) return " - Look for Trace-File";
   std::string error_text;
   LineReader reader(trace.get());
   std::string line;
@@ -112,7 +107,5 @@ void ScanTraceFile(Output& output, const PathMap& paths) {
     if (line.starts_with("ERROR ")) error_text = line.size() > 12 ? line.substr(12) : "";
     if (line.size() >= 15 && line.substr(7, 8) == "======> ") error_text = line.substr(15);
   }
-  trace.reset();
-  output.OutputBuffer.AppendCut(error_text.empty() ? " - Please Check Trace-File !"
-                                                   : " - " + error_text);
+  return error_text.empty() ? " - Please Check Trace-File !" : " - " + error_text;
 }

@@ -14,11 +14,13 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "base/host_files.h"
 #include "output/output_document.h"
-#include "rfc/rfc_library.h"
+#include "rfc/rfc_interface.h"
+#include "rfc/rfc_operations.h"
 
 inline constexpr std::string_view kTraceFile = "Dev_Rfc.Trc";
 
@@ -31,7 +33,8 @@ struct FailureRelay {
 
 /// Where and in which form a library failure is reported.
 struct FailureReport {
-  const RfcLibrary* library = nullptr;
+  /// The library whose last error is reported.
+  RfcOperations* operations = nullptr;
   /// The document form is built in its buffer; it also tells whether the
   /// opening of a multi-system run has been printed.
   Output* output = nullptr;
@@ -55,7 +58,7 @@ std::string_view RfcRecordText(const char (&text)[N]) {
 
 /// The form of the report for a run: plain lines with console report lines
 /// or outside the XML family, else one error document.
-FailureReport FailureReportFor(const RfcLibrary& library, Output& output, std::FILE* out,
+FailureReport FailureReportFor(RfcOperations* operations, Output& output, std::FILE* out,
                                bool console_report);
 
 /// The text of the error document: "RFC error", then the operation and the
@@ -71,19 +74,20 @@ void PrintRfcFailure(const FailureReport& report, std::string_view operation,
                      const RfcErrorInfo& error);
 
 /// Reports the library's last error for `operation` (printed, or sent on
-/// through the report's relay), closes connection 0 and ends the process
-/// with exit code 1. Never returns.
+/// through the report's relay), lets the library release what it must and
+/// ends the process with exit code 1. Never returns.
 [[noreturn]] void ReportRfcFailure(const FailureReport& report, std::string_view operation);
 
-/// Installs ReportRfcFailure as the library's error handler (no allocator).
+/// Installs ReportRfcFailure as the library's error handler.
 /// The handler reaches the report through the one process-wide copy that a C
 /// callback without a context argument requires; what it points to must
 /// remain live until the process ends.
 void InstallRfcEnvironment(const FailureReport& report);
 
-/// Appends " - " and the last error text of the trace file, " - Please Check
+/// The remark on the trace file that follows a failed step's message:
+/// " - " and the last error text of the trace file, " - Please Check
 /// Trace-File !" when it holds none, or " - Look for Trace-File" when there
-/// is no trace file, to the buffer's text.
-void ScanTraceFile(Output& output, const PathMap& paths);
+/// is no trace file.
+std::string ScanTraceFile(const PathMap& paths);
 
 #endif  // KESTRELON_RFC_RFC_FAILURE_H_

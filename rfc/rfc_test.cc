@@ -70,7 +70,6 @@ TEST(RfcFailureTextTest, CarriesTheOperationAndTheFourTextsOnOneLine) {
 }
 
 TEST(FailureReportForTest, LinesForTheConsoleAndOutsideTheXmlFamily) {
-  RfcLibrary library;
   static const struct {
     OutputMode mode;
     bool console_report;
@@ -83,7 +82,7 @@ TEST(FailureReportForTest, LinesForTheConsoleAndOutsideTheXmlFamily) {
   for (const auto& c : kCases) {
     Output output;
     output.mode = c.mode;
-    FailureReport report = FailureReportFor(library, output, stdout, c.console_report);
+    FailureReport report = FailureReportFor(nullptr, output, stdout, c.console_report);
     EXPECT_EQ(report.plain_lines, c.plain_lines) << static_cast<int>(c.mode);
     EXPECT_EQ(report.output, &output);
   }
@@ -108,10 +107,7 @@ class ScanTraceFileTest : public ::testing::Test {
 
   std::string Scan(const std::optional<std::string>& trace) {
     if (trace) dir_.Write("Dev_Rfc.Trc", *trace);
-    Output output;
-    output.OutputBuffer.AssignCut("Error 1014: RFC-Failure raised !");
-    ScanTraceFile(output, PathMap{});
-    return output.OutputBuffer.str();
+    return "Error 1014: RFC-Failure raised !" + ScanTraceFile(PathMap{});
   }
 
   TempDirectory dir_;

@@ -1,0 +1,71 @@
+#include "driver/measurement.h"
+
+#include "collect/cpu_status.h"
+#include "collect/system_info.h"
+#include "output/output_document.h"
+
+namespace {
+
+constexpr std::string_view kDatabaseMismatch = "Error 1018: DataBase mismatch !";
+
+void MarkStep(const ConnectionContext& context, std::string_view step) {
+  if (context.progress != nullptr) context.progress->SetStep(step);
+}
+
+// A failed check's message with the trace file's remark, cut to the message
+// area.
+std::string FailedCheckMessage(const std::string& message, const PathMap& paths) {
+  MessageArea area;
+  area.AssignCut(message + ScanTraceFile(paths));
+  return area.str();
+}
+
+// GET_CPU_ALL, RFC_SYSTEM_INFO with the database check, and the sizing on
+// the open connection.
+void MeasureOpenSystem(RfcOperations& library, const SystemToMeasure& system,
+                       SystemMeasurement& measured) {
+  measured.end = MeasurementEnd::kEndsRun;
+  StepResult<CpuAllRecord> cpu = ReadCpuStatus(library);
+  if (cpu.failure) {
+    measured.message = FailedCheckMessage(*cpu.failure, system.context.paths);
+    return;
+  }
+  StepResult<SystemInfo> info = ReadSystemInfo(library);
+  if (info.failure) {
+    measured.message = FailedCheckMessage(*info.failure, system.context.paths);
+    return;
+  }
+  if (!IsDb4Database(info.record.DatabaseSystem)) {
+    measured.message = kDatabaseMismatch;
+    return;
+  }
+  measured.reported_host = info.record.ReportHost;
+  StepResult<DatabaseSizes> sizes = ReadDatabaseSizes(library);
+  if (sizes.failure) {
+    measured.end = MeasurementEnd::kSizingFailed;
+    measured.message = *sizes.failure;
+    return;
+  }
+  measured.end = MeasurementEnd::kMeasured;
+  measured.sizes = sizes.record;
+}
+
+}  // namespace
+
+SystemMeasurement MeasureSystem(RfcOperations& library, const SystemToMeasure& system) {
+  SystemMeasurement measured;
+  MarkStep(system.context, "RfcEnvironment");
+  InstallRfcEnvironment(system.failure);
+  if (system.environment_installed) system.environment_installed();
+  if (system.usable) {
+    OpenResult opened = library.Open(system.profile, system.context);
+    if (opened.opened) {
+      MeasureOpenSystem(library, system, measured);
+    } else {
+      measured.message = opened.refusal;
+    }
+  }
+  library.Close();
+  if (system.context.kept_lines != nullptr) measured.kept_lines = *system.context.kept_lines;
+  return measured;
+}

@@ -1,0 +1,24 @@
+#include "driver/sequential_run.h"
+
+#include "driver/listed_system.h"
+#include "driver/measurement.h"
+#include "driver/run_ending.h"
+
+Outcome MeasureListingOneAfterAnother(const RunTexts& run, RunState& state, std::FILE* out) {
+  ListingField& listing = state.allocation.ServerListing;
+  while (!listing.empty()) {
+    auto [name, profile] = TakeListedSystem(run, state);
+    if (!profile) continue;
+    state.progress.Set(name, "profile");
+    ListedSystem system = ReadListedProfile(state, name, std::move(profile));
+    state.progress.SetStep("RfcEnvironment");
+    std::optional<std::string> missing = LoadLibraryOnce(run, state, out);
+    if (missing) return ErrorExit(state.output, out, *missing);
+    ConnectionContext context = ConnectionContextOf(run, out, state.progress);
+    SystemMeasurement measured = MeasureSystem(
+        *state.library, {state.connection, system.usable, context, state.failure, nullptr});
+    Outcome counted = CountListedSystem(run, state, system, measured, out);
+    if (counted.ended()) return counted;
+  }
+  return Outcome::GoOn();
+}
