@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+#include "collect/classic_operations.h"
+
 namespace {
 
 TEST(PackedToTextTest, WritesSignAndDigits) {
@@ -42,6 +47,57 @@ TEST(SizeFigureTest, AcceptsOnlyPositiveDecimalDigits) {
   EXPECT_EQ(SizeFigure("+00000000000A999"), std::nullopt);
   EXPECT_EQ(SizeFigure("+"), std::nullopt);
   EXPECT_EQ(SizeFigure(""), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DecodeDb4InfoTest, EveryFieldInItsPlace) {
+  unsigned char raw[kDb02InfDb4Length] = {};
+  auto put = [&raw](std::string_view name, const std::vector<unsigned char>& bytes) {
+    FieldPlace place{0, 0};
+    std::size_t offset = 0;
+    for (const RfcTypeElement& row : kDb02InfDb4Rows) {
+      if (name == row.name) place = {offset, row.length};
+      offset += row.length;
+    }
+    ASSERT_EQ(bytes.size(), place.length) << name;
+    std::memcpy(raw + place.offset, bytes.data(), bytes.size());
+  };
+  auto text = [](std::string_view value) {
+    return std::vector<unsigned char>(value.begin(), value.end());
+  };
+  auto integer = [](std::int32_t value) {
+    std::vector<unsigned char> bytes(4);
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+  };
+  put("DBSYS", text(std::string("DB4\0xxxxxx", 10)));  // ends at the zero byte
+  put("FS_A_DATE", text("20240115"));
+  put("FS_A_TIME", text("083000"));
+  put("SYSID", text("PRD     "));
+  put("TAB_CNT", integer(70000));
+  put("VIE_MIS_DD", integer(-3));
+  put("TAB_SIZE", {0x00, 0x00, 0x00, 0x00, 0x12, 0x34, 0x56, 0x7C});
+  put("IDX_SIZE", {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x25, 0xF5});  // a digit as sign
+  put("SYS_ASP_P", {0x00, 0x00, 0x00, 0x00, 0x87, 0x12, 0x34, 0x5C});
+  put("ASP_TOT_S", {0x00, 0x01, 0x23, 0x45, 0x67, 0x8D});
+
+  Db4InfoRecord info = DecodeDb4Info(raw);
+  EXPECT_EQ(info.DBSYS, "DB4");
+  EXPECT_EQ(info.FS_A_DATE, "20240115");
+  EXPECT_EQ(info.FS_A_TIME, "083000");
+  EXPECT_EQ(info.SYSID, "PRD     ");
+  EXPECT_EQ(info.TAB_CNT, 70000);
+  EXPECT_EQ(info.CST_CNT, 0);
+  EXPECT_EQ(info.VIE_MIS_DD, -3);
+  EXPECT_EQ(info.TAB_SIZE, "+000000001234567");
+  EXPECT_EQ(info.CST_SIZE, "");  // zero bytes: no packed number
+  EXPECT_EQ(info.IDX_SIZE, "");
+  EXPECT_EQ(info.SYS_ASP_P, "+0000000087.12345");
+  EXPECT_EQ(info.SYS_ASP_S, "");
+  EXPECT_EQ(info.ASP_TOT_S, "-0001234567.8");
 }
 
 }  // namespace

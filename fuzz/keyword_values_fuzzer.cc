@@ -11,6 +11,7 @@
 
 #include "base/text.h"
 #include "driver/run_state.h"
+#include "driver/single_system_run.h"
 #include "driver/start_up.h"
 #include "fuzz/fuzz_support.h"
 #include "output/channel_writer.h"
