@@ -1,6 +1,7 @@
 #include "collect/db4_sizing.h"
 
 #include "output/channel_writer.h"
+#include "output/messages.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::optional<std::string> ReadFigures(const Db4InfoRecord& info,
     const SizeField& size = kSizeFields[i];
     std::optional<std::uint64_t> figure = SizeFigure(info.*size.member);
     if (!figure) {
-      return "Error 1120: Invalid " + std::string(size.field) + " figure received...";
+      return MessageText(Message::kInvalidFigure, {size.field});
     }
     figures[i] = *figure;
   }

@@ -1,16 +1,18 @@
 #include "collect/outcome_rule.h"
 
+#include "output/messages.h"
+
 std::optional<std::string> OutcomeMessage(const CallOutcome& outcome) {
   switch (outcome.code) {
     case 0:
       return std::nullopt;
     case 1:
-      return "Error 1014: RFC-Failure raised !";
+      return MessageText(Message::kRfcFailure);
     case 2:
-      return "Error 1012: Exception.: " + outcome.exception;
+      return MessageText(Message::kException, {outcome.exception});
     case 3:
-      return "Error 1013: Sys-Exception raised !";
+      return MessageText(Message::kSysException);
     default:
-      return "Error 1015: Other Failure raised !";
+      return MessageText(Message::kOtherFailure);
   }
 }

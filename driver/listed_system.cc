@@ -1,6 +1,5 @@
 #include "driver/listed_system.h"
 
-#include "driver/run_ending.h"
 #include "output/console_report.h"
 
 NextListedSystem TakeListedSystem(const RunTexts& run, RunState& state) {
@@ -41,7 +40,7 @@ Outcome CountListedSystem(const RunTexts& run, RunState& state, const ListedSyst
                           const SystemMeasurement& measured, std::FILE* out) {
   if (!measured.kept_lines.empty()) std::fputs(measured.kept_lines.c_str(), out);
   if (measured.end == MeasurementEnd::kEndsRun) {
-    return ErrorExit(state.output, out, measured.message);
+    return Outcome::Fail(measured.message);
   }
   ListingCounters& counters = state.counters;
   counters.last_sizing_failure =

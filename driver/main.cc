@@ -1,7 +1,8 @@
 // Kestrelon: measures the DB4 database of SAP systems for PRTG Network
 // Monitor. The whole run in one screen: command line, profile location, then
-// the single-system or the multi-system run. Every step returns its Outcome
-// and this function ends the process with its exit code. The process ends
+// the single-system or the multi-system run. Every step returns its Outcome;
+// this function prints the error document of a failed one and ends the
+// process with its exit code. The process ends
 // elsewhere in two places only:
 // - the library failure report (ReportRfcFailure, rfc/rfc_failure.cc) ends
 //   it with exit code 1, from inside the RFC library when the library calls
@@ -22,6 +23,7 @@
 #include "driver/measuring_child.h"
 #include "driver/multi_system_run.h"
 #include "driver/profile_location.h"
+#include "driver/run_ending.h"
 #include "driver/run_guard.h"
 #include "driver/run_state.h"
 #include "driver/single_system_run.h"
@@ -54,7 +56,7 @@ Outcome Run(int argc, char** argv, RunState& state, Clock::time_point started) {
   }
   state.progress.Set(run.ProfileName.view(), "profile");
   FilePtr profile_file;
-  outcome = LocateProfile(run, state.output, stdout, profile_file);
+  outcome = LocateProfile(run, state.output.mode, profile_file);
   if (outcome.ended()) return outcome;
   // From here on the run's texts stay as start-up and the location left them.
   const RunTexts& texts = run;
@@ -77,7 +79,8 @@ int main(int argc, char** argv) {
         state.key = AssemblePasswordKey();
         return Run(argc, argv, state, started);
       },
-      state.output, stdout);
+      state.output);
+  int exit_code = EndRun(outcome, state.output, stdout);
   std::fflush(stdout);
-  return outcome.exit_code();
+  return exit_code;
 }

@@ -2,11 +2,10 @@
 
 #include "collect/cpu_status.h"
 #include "collect/system_info.h"
+#include "output/messages.h"
 #include "output/output_document.h"
 
 namespace {
-
-constexpr std::string_view kDatabaseMismatch = "Error 1018: DataBase mismatch !";
 
 void MarkStep(const ConnectionContext& context, std::string_view step) {
   if (context.progress != nullptr) context.progress->SetStep(step);
@@ -36,7 +35,7 @@ void MeasureOpenSystem(RfcOperations& library, const SystemToMeasure& system,
     return;
   }
   if (!IsDb4Database(info.record.DatabaseSystem)) {
-    measured.message = kDatabaseMismatch;
+    measured.message = MessageText(Message::kDatabaseMismatch);
     return;
   }
   measured.reported_host = info.record.ReportHost;

@@ -212,15 +212,10 @@ TEST_F(MeasureSystemTest, ASizeThatIsNoFigureFailsTheSizing) {
 // Counting a listed system once it is measured.
 class CountListedSystemTest : public ::testing::Test {
  protected:
-  // The state line printed, or the document of a run that ends.
-  std::string Count(const ListedSystem& system, const SystemMeasurement& measured,
-                    bool ended = false) {
+  // What the count printed: the state line, or a measurement's kept lines.
+  std::string Count(const ListedSystem& system, const SystemMeasurement& measured) {
     FilePtr out(std::tmpfile());
-    Outcome outcome = CountListedSystem(run_, state_, system, measured, out.get());
-    EXPECT_EQ(outcome.ended(), ended);
-    if (ended) {
-      EXPECT_EQ(outcome.exit_code(), 2);
-    }
+    outcome_ = CountListedSystem(run_, state_, system, measured, out.get());
     return ContentsOf(out.get());
   }
 
@@ -243,6 +238,7 @@ class CountListedSystemTest : public ::testing::Test {
     return run;
   }();
   RunState state_;
+  Outcome outcome_ = Outcome::GoOn();
 };
 
 TEST_F(CountListedSystemTest, CountsAndNamesTheState) {
@@ -262,6 +258,7 @@ TEST_F(CountListedSystemTest, CountsAndNamesTheState) {
     SCOPED_TRACE(c.name);
     state_.counters = {};
     std::string line = Count(System("hosta", c.usable), Ended(c.end, "Error 1014: x"));
+    EXPECT_FALSE(outcome_.ended());
     EXPECT_EQ(line, "\n* 12:00:00 A.P00, hosta, DSA, 01, 100 State=" + std::string(c.state) + "\n");
     EXPECT_EQ(state_.counters.processed, c.processed);
     EXPECT_EQ(state_.counters.failed, 1 - c.processed);
@@ -280,12 +277,12 @@ TEST_F(CountListedSystemTest, AProfileWithoutAHostShowsTheHostThePreviousSystemN
             "\n* 12:00:00 A.P00, sapa    , DSA, 01, 100 State=Rfc Failure\n");
 }
 
-TEST_F(CountListedSystemTest, AMeasurementThatEndsTheRunPrintsItsDocument) {
+TEST_F(CountListedSystemTest, AMeasurementThatEndsTheRunFailsItWithItsMessage) {
   SystemMeasurement measured = Ended(MeasurementEnd::kEndsRun, "Error 1018: DataBase mismatch !");
   measured.kept_lines = "* SapRfc.Ini.......: DSA<\n";
-  EXPECT_EQ(Count(System("hosta"), measured, true),
-            "* SapRfc.Ini.......: DSA<\n<Prtg>\n<Error>1</Error>\n"
-            "<Text>Error 1018: DataBase mismatch !</Text>\n</Prtg>\n");
+  EXPECT_EQ(Count(System("hosta"), measured), "* SapRfc.Ini.......: DSA<\n");
+  EXPECT_EQ(outcome_.exit_code(), 2);
+  EXPECT_EQ(outcome_.error_message(), "Error 1018: DataBase mismatch !");
   EXPECT_EQ(state_.counters.processed + state_.counters.failed, 0u);
 }
 

@@ -4,7 +4,6 @@
 
 #include "base/text.h"
 #include "driver/parallel_run.h"
-#include "driver/run_ending.h"
 #include "driver/sequential_run.h"
 #include "driver/start_up.h"
 #include "output/console_report.h"
@@ -50,7 +49,7 @@ Outcome RunMultiSystem(const RunTexts& command_line, RunState& state, FilePtr li
                        command_line.ItemId.view(),
                        command_line.second_argument};
   ListingTexts listing = ReadServerListing(source, state.allocation);
-  if (listing.fault) return ErrorExit(state.output, out, *listing.fault);
+  if (listing.fault) return Outcome::Fail(*listing.fault);
   // Lives as long as the run: the library's operations read its keys.
   const RunTexts run = ListingRunTexts(command_line, listing);
 

@@ -15,7 +15,7 @@
 #include "base/child_process.h"
 #include "driver/listed_system.h"
 #include "driver/measuring_child.h"
-#include "driver/run_ending.h"
+#include "output/messages.h"
 
 namespace {
 
@@ -153,7 +153,7 @@ Outcome ParallelListing::StartSystems() {
     // The library is loaded for the first profile that opens, as in a run
     // one after another: a missing library ends the run there.
     std::optional<std::string> missing = LoadLibraryOnce(run_, state_, out_);
-    if (missing) return ErrorExit(state_.output, out_, *missing);
+    if (missing) return Outcome::Fail(*missing);
     if (slot->system.usable) {
       StartChild(*slot);
     } else {
@@ -176,8 +176,8 @@ void ParallelListing::StartChild(Slot& slot) {
   if (!slot.child) {
     slot.done = true;
     slot.exited = true;
-    slot.measured = RunEnding("Error 1130: Internal failure: no process to measure " +
-                              slot.system.name + "...");
+    slot.measured = RunEnding(
+        MessageText(Message::kInternalFailure, {"no process to measure " + slot.system.name}));
     return;
   }
   state_.children.Add(slot.child.get());
@@ -211,8 +211,9 @@ void ParallelListing::ReadReports(Slot& slot) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!slot.done) {
     // Ended without a result: killed, crashed, or its report was garbled.
-    slot.measured = RunEnding("Error 1130: Internal failure: the measurement of " +
-                              slot.system.name + " ended without a result...");
+    slot.measured =
+        RunEnding(MessageText(Message::kInternalFailure, {"the measurement of " + slot.system.name +
+                                                          " ended without a result"}));
     Finish(slot);
   }
   slot.exited = true;

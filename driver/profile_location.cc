@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/text.h"
-#include "driver/run_ending.h"
+#include "output/messages.h"
 
 namespace {
 
@@ -20,12 +20,12 @@ constexpr std::string_view kFixedDirectories[] = {
     "\\Program Files (x86)\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\",
 };
 
-std::string MissingProfile(std::string_view name) {
-  return "Error 1002: Profile " + std::string(name) + " is missing...";
+Outcome MissingProfile(std::string_view name) {
+  return Outcome::Fail(MessageText(Message::kProfileMissing, {name}));
 }
 
-std::string PathTooLong(std::string_view directory) {
-  return "Error 1107: Profile-Path " + std::string(directory) + " too long...";
+Outcome PathTooLong(std::string_view directory) {
+  return Outcome::Fail(MessageText(Message::kProfilePathTooLong, {directory}));
 }
 
 // A line names the PRTG installation directory when it starts with a
@@ -53,41 +53,39 @@ bool PassesPathCheck(std::string_view directory) {
   return directory.size() >= 7 && UpperCase(directory.substr(directory.size() - 7, 6)) == "EXEXML";
 }
 
-Outcome OpenAsTyped(RunTexts& run, Output& output, std::FILE* out, FilePtr& profile_file) {
+Outcome OpenAsTyped(RunTexts& run, FilePtr& profile_file) {
   run.ProfilePath = run.ProfileDir.str() + run.ProfileName.str();
   profile_file = OpenForReading(run.paths, run.ProfilePath);
-  if (!profile_file) return ErrorExit(output, out, MissingProfile(run.ProfilePath));
+  if (!profile_file) return MissingProfile(run.ProfilePath);
   return Outcome::GoOn();
 }
 
 // Under the directory of the path file, the profile may lie at the
 // installation level, the custom-sensor level or in the directory itself.
-Outcome DescendFromPathFile(std::string& directory, const RunTexts& run, Output& output,
-                            std::FILE* out) {
+Outcome DescendFromPathFile(std::string& directory, const RunTexts& run) {
   const std::string name = run.ProfileName.str();
   for (std::string_view level : {kInstallLevel, kSensorLevel}) {
     std::string deeper = directory + std::string(level);
     if (!CanOpen(run.paths, deeper + name)) continue;
     if (deeper.size() > DirectoryField::kCapacity) {
-      return ErrorExit(output, out, PathTooLong(deeper));
+      return PathTooLong(deeper);
     }
     directory = deeper;
   }
   if (!CanOpen(run.paths, directory + name)) {
-    return ErrorExit(output, out, MissingProfile(name));
+    return MissingProfile(name);
   }
   return Outcome::GoOn();
 }
 
-Outcome SearchPrtgDirectories(RunTexts& run, Output& output, std::FILE* out,
-                              FilePtr& profile_file) {
+Outcome SearchPrtgDirectories(RunTexts& run, FilePtr& profile_file) {
   std::string directory;
   if (FilePtr path_file = OpenForReading(run.paths, kPathFile)) {
     directory = DirectoryFromPathFile(path_file.get());
     if (directory.size() > DirectoryField::kCapacity) {
-      return ErrorExit(output, out, PathTooLong(directory));
+      return PathTooLong(directory);
     }
-    Outcome descended = DescendFromPathFile(directory, run, output, out);
+    Outcome descended = DescendFromPathFile(directory, run);
     if (descended.ended()) return descended;
   }
   const std::string name = run.ProfileName.str();
@@ -97,19 +95,19 @@ Outcome SearchPrtgDirectories(RunTexts& run, Output& output, std::FILE* out,
     directory = fixed;
     profile_file = OpenForReading(run.paths, directory + name);
   }
-  if (!profile_file) return ErrorExit(output, out, MissingProfile(name));
+  if (!profile_file) return MissingProfile(name);
   run.ProfileDir.AssignCut(directory);
   run.ProfilePath = directory + name;
-  if (!PassesPathCheck(directory)) return ErrorExit(output, out, "Sorry, invalid Path-Usage...");
+  if (!PassesPathCheck(directory)) return Outcome::Fail(MessageText(Message::kInvalidPathUsage));
   return Outcome::GoOn();
 }
 
 }  // namespace
 
-Outcome LocateProfile(RunTexts& run, Output& output, std::FILE* out, FilePtr& profile_file) {
-  if (output.mode != OutputMode::kExeXml || Contains(run.ParameterKeys.view(), "@")) {
-    return OpenAsTyped(run, output, out, profile_file);
+Outcome LocateProfile(RunTexts& run, OutputMode mode, FilePtr& profile_file) {
+  if (mode != OutputMode::kExeXml || Contains(run.ParameterKeys.view(), "@")) {
+    return OpenAsTyped(run, profile_file);
   }
   run.ProfileDir.Clear();
-  return SearchPrtgDirectories(run, output, out, profile_file);
+  return SearchPrtgDirectories(run, profile_file);
 }

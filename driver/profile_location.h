@@ -10,16 +10,15 @@
 #ifndef KESTRELON_DRIVER_PROFILE_LOCATION_H_
 #define KESTRELON_DRIVER_PROFILE_LOCATION_H_
 
-#include <cstdio>
-
 #include "base/host_files.h"
 #include "base/outcome.h"
 #include "driver/run_texts.h"
 #include "output/output_document.h"
 
 /// Opens the profile as `profile_file` and sets run.ProfileDir and
-/// run.ProfilePath to where it was found. Ends the run with Error 1002,
-/// "Sorry, invalid Path-Usage..." or a too-long path (error document, exit 2).
-Outcome LocateProfile(RunTexts& run, Output& output, std::FILE* out, FilePtr& profile_file);
+/// run.ProfilePath to where it was found; the profile is looked for as
+/// `mode` asks. Fails with Error 1002, "Sorry, invalid Path-Usage..." or a
+/// too-long path.
+Outcome LocateProfile(RunTexts& run, OutputMode mode, FilePtr& profile_file);
 
 #endif  // KESTRELON_DRIVER_PROFILE_LOCATION_H_

@@ -1,15 +1,17 @@
 #include "driver/run_ending.h"
 
-Outcome ErrorExit(Output& output, std::FILE* out, std::string_view message,
-                  const EndingSteps& steps) {
-  // The area holds a copy: the document replaces the buffer the message may
-  // stand in.
-  MessageArea area;
-  if (steps.cut_to_message_area) {
-    area.AssignCut(message);
-    message = area.view();
+#include <string_view>
+
+int EndRun(const Outcome& outcome, Output& output, std::FILE* out) {
+  if (const std::optional<std::string>& message = outcome.error_message()) {
+    MessageArea area;
+    std::string_view text = *message;
+    if (outcome.cut_to_message_area()) {
+      area.AssignCut(text);
+      text = area.view();
+    }
+    WriteErrorDocument(output, text);
+    PrintOutputBuffer(output, out);
   }
-  WriteErrorDocument(output, message);
-  PrintOutputBuffer(output, out);
-  return Outcome::End(2);
+  return outcome.exit_code();
 }

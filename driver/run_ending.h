@@ -1,27 +1,17 @@
-// The run's one way to end on a fatal error of its own: the error document
-// printed, exit code 2.
-//
-// Before any connection a message goes out as it stands; once a system is
-// being measured the driver's messages are cut to the message area.
+// The one place where a run's outcome becomes its end: a failure's error
+// document printed (inside the document a multi-system run has opened), and
+// the exit code.
 #ifndef KESTRELON_DRIVER_RUN_ENDING_H_
 #define KESTRELON_DRIVER_RUN_ENDING_H_
 
 #include <cstdio>
-#include <string_view>
 
 #include "base/outcome.h"
 #include "output/output_document.h"
 
-/// What sets one fatal ending apart from another. The default ends a run
-/// before any connection: the message as it stands.
-struct EndingSteps {
-  /// The message is cut to the message area.
-  bool cut_to_message_area = false;
-};
-
-/// Writes the error document with `message`, prints it on `out` and ends
-/// the run with exit code 2.
-Outcome ErrorExit(Output& output, std::FILE* out, std::string_view message,
-                  const EndingSteps& steps = {});
+/// Prints the error document of a failed outcome on `out` (the message cut
+/// to the message area when the outcome asks for it) and answers the
+/// outcome's exit code.
+int EndRun(const Outcome& outcome, Output& output, std::FILE* out);
 
 #endif  // KESTRELON_DRIVER_RUN_ENDING_H_

@@ -4,27 +4,24 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_ending.h"
+#include "output/messages.h"
 
 namespace {
 
 // The ending after an exception whose text is `what`.
-Outcome EndAfterException(Output& output, std::FILE* out, std::string_view what) {
+Outcome EndAfterException(const Output& output, std::string_view what) {
   if (output.printed == Printed::kWhole) return Outcome::End(2);
-  EndingSteps steps;
-  steps.cut_to_message_area = true;
-  return ErrorExit(output, out, "Error 1130: Internal failure: " + std::string(what) + "...",
-                   steps);
+  return Outcome::Fail(MessageText(Message::kInternalFailure, {what}), true);
 }
 
 }  // namespace
 
-Outcome RunGuarded(const std::function<Outcome()>& run, Output& output, std::FILE* out) {
+Outcome RunGuarded(const std::function<Outcome()>& run, const Output& output) {
   try {
     return run();
   } catch (const std::exception& exception) {
-    return EndAfterException(output, out, exception.what());
+    return EndAfterException(output, exception.what());
   } catch (...) {
-    return EndAfterException(output, out, "unknown exception");
+    return EndAfterException(output, "unknown exception");
   }
 }

@@ -8,15 +8,14 @@
 #ifndef KESTRELON_DRIVER_RUN_GUARD_H_
 #define KESTRELON_DRIVER_RUN_GUARD_H_
 
-#include <cstdio>
 #include <functional>
 
 #include "base/outcome.h"
 #include "output/output_document.h"
 
-/// Runs `run` and answers its outcome; when it throws, ends the run with the
-/// error document of the exception on `out` (nothing more when the final
-/// document was already printed) and exit code 2.
-Outcome RunGuarded(const std::function<Outcome()>& run, Output& output, std::FILE* out);
+/// Runs `run` and answers its outcome; when it throws, the run fails with
+/// the error document of the exception (nothing more when the final document
+/// was already printed) and exit code 2.
+Outcome RunGuarded(const std::function<Outcome()>& run, const Output& output);
 
 #endif  // KESTRELON_DRIVER_RUN_GUARD_H_

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/test_files.h"
+#include "driver/run_ending.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ struct GuardedRun {
 GuardedRun Guard(Output& output, const std::function<Outcome(std::FILE*)>& run) {
   FilePtr out(std::tmpfile());
   GuardedRun guarded;
-  guarded.outcome = RunGuarded([&] { return run(out.get()); }, output, out.get());
+  guarded.outcome = RunGuarded([&] { return run(out.get()); }, output);
+  (void)EndRun(guarded.outcome, output, out.get());
   guarded.printed = ContentsOf(out.get());
   return guarded;
 }

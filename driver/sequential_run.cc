@@ -2,7 +2,6 @@
 
 #include "driver/listed_system.h"
 #include "driver/measurement.h"
-#include "driver/run_ending.h"
 
 Outcome MeasureListingOneAfterAnother(const RunTexts& run, RunState& state, std::FILE* out) {
   ListingField& listing = state.allocation.ServerListing;
@@ -13,7 +12,7 @@ Outcome MeasureListingOneAfterAnother(const RunTexts& run, RunState& state, std:
     ListedSystem system = ReadListedProfile(state, name, std::move(profile));
     state.progress.SetStep("RfcEnvironment");
     std::optional<std::string> missing = LoadLibraryOnce(run, state, out);
-    if (missing) return ErrorExit(state.output, out, *missing);
+    if (missing) return Outcome::Fail(*missing);
     ConnectionContext context = ConnectionContextOf(run, out, state.progress);
     SystemMeasurement measured = MeasureSystem(
         *state.library, {state.connection, system.usable, context, state.failure, nullptr});

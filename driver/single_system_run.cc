@@ -3,8 +3,8 @@
 #include "base/text.h"
 #include "collect/db4_sizing.h"
 #include "driver/measurement.h"
-#include "driver/run_ending.h"
 #include "output/console_report.h"
+#include "output/messages.h"
 #include "rfc/run_log.h"
 
 namespace {
@@ -33,7 +33,7 @@ std::string FailureMessage(const RunTexts& run, const SystemMeasurement& measure
   switch (measured.end) {
     case MeasurementEnd::kNotOpened:
       if (!measured.message.empty()) return measured.message;
-      return "Error 1011: RFC-Open for " + std::string(destination) + " failed !";
+      return MessageText(Message::kRfcOpenFailed, {destination});
     case MeasurementEnd::kSizingFailed:
       return measured.message + ScanTraceFile(run.paths);
     default:
@@ -54,13 +54,13 @@ Outcome RunSingleSystem(const RunTexts& run, RunState& state, FilePtr profile_fi
   std::optional<std::string> profile_fault =
       ReadSystemProfile(std::move(profile_file), ProfileReader::kStrict, run.ProfileName.view(),
                         state.key, state.connection);
-  if (profile_fault) return ErrorExit(state.output, out, *profile_fault);
+  if (profile_fault) return Outcome::Fail(*profile_fault);
   const ConnectionParameters& profile = state.connection;
   state.progress.SetSubject(profile.Destination.view());
   WriteLog(run, state, "program started", run.program_path);
   state.progress.SetStep("RfcEnvironment");
   std::optional<std::string> missing = LoadLibraryOnce(run, state, out);
-  if (missing) return ErrorExit(state.output, out, *missing);
+  if (missing) return Outcome::Fail(*missing);
   if (run.ConsoleReport) PrintSingleReportLines(run, profile, out);
 
   ConnectionContext context = ConnectionContextOf(run, out, state.progress);
@@ -68,8 +68,7 @@ Outcome RunSingleSystem(const RunTexts& run, RunState& state, FilePtr profile_fi
                          [&] { WriteLog(run, state, "RfcEnvironment called", ""); }};
   SystemMeasurement measured = MeasureSystem(*state.library, system);
   if (measured.end != MeasurementEnd::kMeasured) {
-    return ErrorExit(state.output, out, FailureMessage(run, measured, profile.Destination.view()),
-                     {.cut_to_message_area = true});
+    return Outcome::Fail(FailureMessage(run, measured, profile.Destination.view()), true);
   }
   SizingContext sizing{profile.Destination.view(), run.ParameterText.view(),
                        run.ParameterKeys.view()};

@@ -5,8 +5,8 @@
 
 #include "base/text.h"
 #include "driver/parallel_run.h"
-#include "driver/run_ending.h"
 #include "driver/watchdog.h"
+#include "output/messages.h"
 #include "profile/server_listing.h"
 #include "rfc/rfc_library.h"
 
@@ -64,33 +64,31 @@ Outcome ApplyOption(std::string_view option, RunTexts& run, Output& output, std:
   bool known = name == "--mode" || name == "--drive-root" || name == "--rfc-library" ||
                name == "--timeout" || name == "--parallel";
   if (!known) {
-    return ErrorExit(output, out, "Error 1101: Option " + std::string(option) + " is unknown...");
+    return Outcome::Fail(MessageText(Message::kUnknownOption, {option}));
   }
 #ifdef _WIN32
   if (name == "--drive-root") {
-    return ErrorExit(output, out, "Error 1103: Option --drive-root is not supported on Windows...");
+    return Outcome::Fail(MessageText(Message::kDriveRootOnWindows));
   }
 #endif
   if (!has_value || (value.empty() && name != "--mode")) {
-    return ErrorExit(output, out, "Error 1104: Option " + std::string(name) + " needs a value...");
+    return Outcome::Fail(MessageText(Message::kOptionNeedsValue, {name}));
   }
   if (name == "--mode") {
     std::optional<OutputMode> mode = OutputModeNamed(value);
     if (!mode) {
-      return ErrorExit(output, out,
-                       "Error 1102: Output-Mode " + std::string(value) + " is unknown...");
+      return Outcome::Fail(MessageText(Message::kUnknownOutputMode, {value}));
     }
     output.mode = *mode;
   } else if (name == "--timeout") {
     run.timeout_seconds = TimeoutSeconds(value);
     if (run.timeout_seconds == 0) {
-      return ErrorExit(output, out, "Error 1141: Timeout " + std::string(value) + " is unknown...");
+      return Outcome::Fail(MessageText(Message::kUnknownTimeout, {value}));
     }
   } else if (name == "--parallel") {
     run.parallel = ParallelCount(value);
     if (run.parallel == 0) {
-      return ErrorExit(output, out,
-                       "Error 1142: Parallel " + std::string(value) + " is unknown...");
+      return Outcome::Fail(MessageText(Message::kUnknownParallel, {value}));
     }
   } else if (name == "--drive-root") {
     run.paths.drive_root = value;
@@ -98,9 +96,7 @@ Outcome ApplyOption(std::string_view option, RunTexts& run, Output& output, std:
     // Only a file name: the library is loaded from the program's directory,
     // and a value naming another place is refused before anything is opened.
     if (!IsPlainLibraryName(value)) {
-      return ErrorExit(output, out,
-                       "Error 1112: RFC-Library " + std::string(value) +
-                           " is no file name beside the program...");
+      return Outcome::Fail(MessageText(Message::kLibraryNotPlain, {value}));
     }
     run.rfc_library = value;
   }
@@ -129,7 +125,7 @@ Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output
   }
   std::vector<std::string_view> arguments(argv + next, argv + argc);
   if (arguments.empty()) {
-    return ErrorExit(output, out, "Error 1001: Parameter for Profile-Name is missing !");
+    return Outcome::Fail(MessageText(Message::kProfileNameMissing));
   }
 
   std::string profile(arguments[0]);
@@ -137,7 +133,7 @@ Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output
   if (arguments.size() > 2) parameters.append(" ").append(arguments[2]);
   run.second_argument = arguments.size() > 1 ? arguments[1] : "";
   if (!run.ParameterText.Assign(parameters)) {
-    return ErrorExit(output, out, "Error 1105: Parameters too long...");
+    return Outcome::Fail(MessageText(Message::kParametersTooLong));
   }
   run.ParameterKeys.AssignCut(UpperCase(parameters));
 
@@ -171,10 +167,10 @@ Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output
   }
 
   if (!run.ProfileDir.Assign(directory)) {
-    return ErrorExit(output, out, "Error 1107: Profile-Path " + directory + " too long...");
+    return Outcome::Fail(MessageText(Message::kProfilePathTooLong, {directory}));
   }
   if (!run.ProfileName.Assign(profile)) {
-    return ErrorExit(output, out, "Error 1106: Profile-Name " + profile + " too long...");
+    return Outcome::Fail(MessageText(Message::kProfileNameTooLong, {profile}));
   }
   return Outcome::GoOn();
 }

@@ -6,6 +6,7 @@
 
 #include "base/test_files.h"
 #include "base/text.h"
+#include "driver/run_ending.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ StartedRun Start(std::vector<const char*> arguments) {
   FilePtr out(std::tmpfile());
   started.outcome = StartUp(static_cast<int>(arguments.size()), arguments.data(), started.run,
                             started.output, out.get());
+  (void)EndRun(started.outcome, started.output, out.get());
   started.printed = ContentsOf(out.get());
   return started;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/stream_lock.h"
+#include "output/messages.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -37,8 +38,7 @@ int TimeoutSeconds(std::string_view value) {
 }
 
 std::string TimeoutMessage(const Progress::Snapshot& now, int seconds) {
-  return "Error 1140: No answer from " + now.subject + " within " + std::to_string(seconds) +
-         " s (" + now.step + ")...";
+  return MessageText(Message::kNoAnswer, {now.subject, std::to_string(seconds), now.step});
 }
 
 Watchdog::Watchdog(std::chrono::steady_clock::time_point deadline, int seconds,

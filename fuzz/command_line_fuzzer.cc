@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "driver/run_ending.h"
 #include "driver/start_up.h"
 #include "fuzz/fuzz_support.h"
 
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Outcome outcome = StartUp(line.argc(), line.argv.data(), run, output, NullStream());
   if (outcome.ended()) {
     Require(outcome.exit_code() == 0 || outcome.exit_code() == 2);
+    Require(EndRun(outcome, output, NullStream()) == outcome.exit_code());
     if (outcome.exit_code() == 2) RequireErrorDocument(output.OutputBuffer.view());
     return 0;
   }

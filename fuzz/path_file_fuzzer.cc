@@ -3,6 +3,7 @@
 // custom-sensor directory of drive C and in two more directories.
 #include "base/text.h"
 #include "driver/profile_location.h"
+#include "driver/run_ending.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -26,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(run.ProfileName.Assign("PRD.P00"));
   Output output;
   FilePtr profile;
-  Outcome outcome = LocateProfile(run, output, NullStream(), profile);
+  Outcome outcome = LocateProfile(run, output.mode, profile);
   if (outcome.ended()) {
-    Require(outcome.exit_code() == 2);
+    Require(outcome.exit_code() == 2 && EndRun(outcome, output, NullStream()) == 2);
     RequireErrorDocument(output.OutputBuffer.view());
     return 0;
   }

@@ -1,6 +1,7 @@
 #include "profile/system_profile.h"
 
 #include "base/text.h"
+#include "output/messages.h"
 
 namespace {
 
@@ -49,10 +50,6 @@ const ProfileField kProfileFields[] = {
 };
 #undef KESTRELON_FIELD
 
-std::string Message(std::string_view prefix, std::string_view name, std::string_view suffix) {
-  return std::string(prefix).append(name).append(suffix);
-}
-
 // One profile being read: the first fault ends a strict read; a listed read
 // only remembers that there was one.
 class ProfileRead {
@@ -77,10 +74,10 @@ class ProfileRead {
 
   void CheckFields() {
     if (parameters_.User.empty()) {
-      return Fail("Error 1006: Username in Profile ", " is missing...");
+      return Fail(Message::kUsernameMissing);
     }
     if (parameters_.Password.empty()) {
-      return Fail("Error 1007: Password in Profile ", " is missing...");
+      return Fail(Message::kPasswordMissing);
     }
     for (const ProfileField& field : kProfileFields) {
       if (field.length(parameters_) < field.minimum) return FailInvalidParameters();
@@ -115,22 +112,22 @@ class ProfileRead {
     }
     DecodedPassword decoded = DecodeProfilePassword(stored, key_);
     if (!decoded.form_ok) {
-      Fail("Error 1004: Invalid Password in Profile ", " found...");
+      Fail(Message::kInvalidPassword);
       if (variant_ == ProfileReader::kStrict) return;
     }
     if (!decoded.check_ok) {
-      return Fail("Error 1005: Wrong Password in Profile ", " found...");
+      return Fail(Message::kWrongPassword);
     }
     parameters_.Password.AssignCut(decoded.clear.view());
   }
 
-  void FailInvalidParameters() { Fail("Error 1003: Invalid Parameter(s) at ", " found..."); }
+  void FailInvalidParameters() { Fail(Message::kInvalidParameters); }
 
-  void Fail(std::string_view prefix, std::string_view suffix) {
+  void Fail(Message message) {
     if (variant_ == ProfileReader::kListed) {
       parameters_.ProfileState = kProfileUnusable;
     } else if (!fault_) {
-      fault_ = Message(prefix, profile_name_, suffix);
+      fault_ = MessageText(message, {profile_name_});
     }
   }
 

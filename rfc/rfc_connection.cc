@@ -7,6 +7,7 @@
 
 #include "base/file_lock.h"
 #include "base/text.h"
+#include "output/messages.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ std::int32_t SystemNumber(std::string_view text) {
 }
 
 std::string ConnectionFileTooLarge(std::string_view file_name) {
-  return "Error 1113: Destination-File " + std::string(file_name) + " too large...";
+  return MessageText(Message::kDestinationFileTooLarge, {file_name});
 }
 
 RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParameters& profile,

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "output/messages.h"
+
 namespace {
 
 #ifdef _WIN32
@@ -129,7 +131,7 @@ std::optional<std::string> LoadRfcLibrary(std::string_view requested, RfcLibrary
   std::string name(requested.empty() ? DefaultRfcLibraryName() : requested);
   LibraryHandle handle = nullptr;
   if (IsPlainLibraryName(name)) handle = OpenNamedLibrary(name, requested.empty());
-  if (handle == nullptr) return "Error 1110: RFC-Library " + name + " is not available...";
+  if (handle == nullptr) return MessageText(Message::kLibraryNotAvailable, {name});
 
   RfcLibrary found;
   std::string missing;
@@ -146,7 +148,7 @@ std::optional<std::string> LoadRfcLibrary(std::string_view requested, RfcLibrary
   Resolve(handle, "ItGetLine", found.ItGetLine, missing);
   Resolve(handle, "ItDelete", found.ItDelete, missing);
   if (!missing.empty()) {
-    return "Error 1111: RFC-Library " + name + " lacks function " + missing + "...";
+    return MessageText(Message::kLibraryLacksFunction, {name, missing});
   }
   library = found;
   return std::nullopt;
