@@ -92,18 +92,17 @@ void ReportDatabaseSizes(Output& output, const SizingContext& sizing, const Data
   OpenDocument(output);
   OpenMessageText(output);
   AppendMessageText(output, ResultText(sizing.destination, sizes.info));
-  CloseMessageText(output, sizing.parameter_keys);
-  bool gigabyte = sizing.parameter_keys.find("GIGABYTE") != std::string_view::npos;
+  CloseMessageText(output, sizing.keywords);
+  bool gigabyte = sizing.keywords.gigabyte;
   const char* unit = gigabyte ? "GByte" : "MByte";
   std::array<std::uint64_t, 3> figures = sizes.figures;
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i < figures.size(); ++i) {
     if (gigabyte) figures[i] /= 1000;
     sum += figures[i];
-    WriteChannel(output, sizing.parameter_text, sizing.parameter_keys, kSizeFields[i].channel,
-                 std::to_string(figures[i] / 1000), unit);
+    WriteChannel(output, sizing.keywords, kSizeFields[i].channel, std::to_string(figures[i] / 1000),
+                 unit);
   }
-  WriteChannel(output, sizing.parameter_text, sizing.parameter_keys, "DBase Size",
-               std::to_string(sum / 1000), unit);
+  WriteChannel(output, sizing.keywords, "DBase Size", std::to_string(sum / 1000), unit);
   CloseDocument(output);
 }

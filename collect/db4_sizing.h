@@ -47,8 +47,7 @@ StepResult<DatabaseSizes> ReadDatabaseSizes(RfcOperations& library);
 /// The texts a size document is written with.
 struct SizingContext {
   std::string_view destination;
-  std::string_view parameter_text;
-  std::string_view parameter_keys;
+  const ParameterKeywords& keywords;
 };
 
 /// Writes the whole document of a measurement into the buffer: the result

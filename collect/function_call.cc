@@ -9,7 +9,7 @@
 namespace {
 
 void LogCall(CallContext& call, std::string_view event) {
-  WriteRunLog(call.session.log, call.paths, call.parameter_keys,
+  WriteRunLog(call.session.log, call.paths, call.syslog,
               static_cast<std::int32_t>(call.session.RfcHandle), event, "");
 }
 

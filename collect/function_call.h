@@ -36,9 +36,9 @@ struct CallContext {
   RfcSession& session;  // library, connection handle, run log
   StructureHandles& structures;
   const PathMap& paths;
-  std::string_view parameter_keys;  // for ",SYSLOG"
-  const FailureReport& failure;     // where a local service's failure goes
-  Progress& progress;               // each call names its function module
+  bool syslog;                   // whether the run log is written
+  const FailureReport& failure;  // where a local service's failure goes
+  Progress& progress;            // each call names its function module
 };
 
 /// Calls `function` with RfcCall and, when that answers 0, RfcReceive, with

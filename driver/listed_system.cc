@@ -61,6 +61,6 @@ Outcome CountListedSystem(const RunTexts& run, RunState& state, const ListedSyst
   std::string_view state_text = !usable || !measured_ok ? "Rfc Failure"
                                 : !found                ? "Not Found"
                                                         : "Processed";
-  if (run.ConsoleReport) PrintSystemState(text, state_text, out);
+  if (run.keywords.console_report) PrintSystemState(text, state_text, out);
   return Outcome::GoOn();
 }

@@ -75,12 +75,13 @@ class MeasureSystemTest : public ::testing::Test {
   SystemMeasurement Measure(bool usable = true) {
     Output output;
     FailureReport failure = FailureReportFor(&library_, output, stdout, false);
-    ConnectionContext context{paths_, "", "", stdout};
+    ConnectionContext context{paths_, keywords_, stdout};
     return MeasureSystem(library_, {profile_, usable, context, failure, nullptr});
   }
 
   FakeLibrary library_;
   PathMap paths_;
+  ParameterKeywords keywords_;
   ConnectionParameters profile_;
   TempDirectory dir_;
   std::filesystem::path home_;
@@ -234,7 +235,7 @@ class CountListedSystemTest : public ::testing::Test {
 
   RunTexts run_ = [] {
     RunTexts run;
-    run.ConsoleReport = true;
+    run.keywords.console_report = true;
     return run;
   }();
   RunState state_;

@@ -241,7 +241,8 @@ RunTexts ChildRunTexts(const MeasuringRequest& request) {
   run.ParameterText = request.ParameterText;
   run.ParameterKeys = request.ParameterKeys;
   run.MultiSystemRun = true;
-  run.ConsoleReport = request.console_report;
+  run.keywords = ReadKeywords(run.ParameterText.view(), run.ParameterKeys.view());
+  run.keywords.console_report = request.console_report;
   return run;
 }
 

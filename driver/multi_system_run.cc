@@ -22,7 +22,7 @@ void WriteSummary(const RunTexts& run, const ListingCounters& counters, Output& 
                                 ": NoSystems=" + std::to_string(counters.systems) +
                                 ", Processed=" + std::to_string(counters.processed) +
                                 ", Failed=" + std::to_string(counters.failed));
-  CloseMessageText(output, run.ParameterKeys.view());
+  CloseMessageText(output, run.keywords);
   CloseDocument(output);
 }
 
@@ -33,6 +33,11 @@ RunTexts ListingRunTexts(const RunTexts& command_line, const ListingTexts& listi
   run.ParameterText = listing.ParameterText;
   run.ParameterKeys = listing.ParameterKeys;
   run.ItemId = listing.ItemId;
+  // Console report lines are asked for on the command line only: the start
+  // report has printed them already.
+  bool console_report = command_line.keywords.console_report;
+  run.keywords = ReadKeywords(run.ParameterText.view(), run.ParameterKeys.view());
+  run.keywords.console_report = console_report;
   return run;
 }
 
@@ -60,6 +65,6 @@ Outcome RunMultiSystem(const RunTexts& command_line, RunState& state, FilePtr li
 
   WriteSummary(run, state.counters, state.output);
   PrintOutputBuffer(state.output, out, "\n");
-  if (run.ConsoleReport) PrintReportLine(ClosingText(TimeText()), out);
+  if (run.keywords.console_report) PrintReportLine(ClosingText(TimeText()), out);
   return Outcome::End(0);
 }

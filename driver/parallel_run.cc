@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/child_process.h"
+#include "base/parameter_keywords.h"
 #include "driver/listed_system.h"
 #include "driver/measuring_child.h"
 #include "output/messages.h"
@@ -169,9 +170,9 @@ Outcome ParallelListing::StartSystems() {
 }
 
 void ParallelListing::StartChild(Slot& slot) {
-  MeasuringRequest request{run_.paths.drive_root, run_.rfc_library,   state_.output.mode,
-                           run_.ConsoleReport,    run_.ParameterText, run_.ParameterKeys,
-                           slot.system.name,      state_.connection};
+  MeasuringRequest request{
+      run_.paths.drive_root, run_.rfc_library,   state_.output.mode, run_.keywords.console_report,
+      run_.ParameterText,    run_.ParameterKeys, slot.system.name,   state_.connection};
   slot.child = ChildProcess::Start(kMeasuringChildOption, EncodeRequest(request));
   if (!slot.child) {
     slot.done = true;
@@ -254,7 +255,7 @@ Outcome ParallelListing::CountFinished() {
     if (slot.failure) {
       std::fputs(slot.failure->kept_lines.c_str(), out_);
       FailureReport report =
-          FailureReportFor(state_.library.get(), state_.output, out_, run_.ConsoleReport);
+          FailureReportFor(state_.library.get(), state_.output, out_, run_.keywords.console_report);
       PrintRfcFailure(report, slot.failure->operation, slot.failure->error);
       return Outcome::End(1);
     }
@@ -288,13 +289,9 @@ void ParallelListing::ShowRunningSystems() {
 }  // namespace
 
 int ParallelCount(std::string_view value) {
-  if (value.empty() || value.size() > 2) return 0;
-  int count = 0;
-  for (char c : value) {
-    if (c < '0' || c > '9') return 0;
-    count = count * 10 + (c - '0');
-  }
-  return count >= 1 && count <= kMaxParallel ? count : 0;
+  // Two digits at most: "005" is no count.
+  if (value.size() > 2) return 0;
+  return BoundedWholeNumber(value, 1, kMaxParallel).value_or(0);
 }
 
 Outcome MeasureListingInParallel(const RunTexts& run, RunState& state, std::FILE* out) {

@@ -105,7 +105,7 @@ Outcome SearchPrtgDirectories(RunTexts& run, FilePtr& profile_file) {
 }  // namespace
 
 Outcome LocateProfile(RunTexts& run, OutputMode mode, FilePtr& profile_file) {
-  if (mode != OutputMode::kExeXml || Contains(run.ParameterKeys.view(), "@")) {
+  if (mode != OutputMode::kExeXml || run.keywords.profile_as_typed) {
     return OpenAsTyped(run, profile_file);
   }
   run.ProfileDir.Clear();

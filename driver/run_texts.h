@@ -15,6 +15,7 @@
 #include "base/fixed_text.h"
 #include "base/host_files.h"
 #include "base/parameter_fields.h"
+#include "base/parameter_keywords.h"
 #include "output/console_report.h"
 /// The directory of the profile: empty or ending in a backslash.
 using DirectoryField = FixedText<96>;
@@ -43,8 +44,10 @@ struct RunTexts {
   ParameterField ParameterKeys;
   ItemField ItemId;
 
+  /// The keywords of ParameterText.
+  ParameterKeywords keywords;
+
   bool MultiSystemRun = false;
-  bool ConsoleReport = false;
 };
 
 #endif  // KESTRELON_DRIVER_RUN_TEXTS_H_

@@ -22,7 +22,7 @@ void PrintSingleReportLines(const RunTexts& run, const ConnectionParameters& pro
 
 void WriteLog(const RunTexts& run, RunState& state, std::string_view event,
               std::string_view detail) {
-  WriteRunLog(state.rfc.log, run.paths, run.ParameterKeys.view(),
+  WriteRunLog(state.rfc.log, run.paths, run.keywords.syslog,
               static_cast<std::int32_t>(state.rfc.RfcHandle), event, detail);
 }
 
@@ -61,7 +61,7 @@ Outcome RunSingleSystem(const RunTexts& run, RunState& state, FilePtr profile_fi
   state.progress.SetStep("RfcEnvironment");
   std::optional<std::string> missing = LoadLibraryOnce(run, state, out);
   if (missing) return Outcome::Fail(*missing);
-  if (run.ConsoleReport) PrintSingleReportLines(run, profile, out);
+  if (run.keywords.console_report) PrintSingleReportLines(run, profile, out);
 
   ConnectionContext context = ConnectionContextOf(run, out, state.progress);
   SystemToMeasure system{profile, true, context, state.failure,
@@ -70,11 +70,10 @@ Outcome RunSingleSystem(const RunTexts& run, RunState& state, FilePtr profile_fi
   if (measured.end != MeasurementEnd::kMeasured) {
     return Outcome::Fail(FailureMessage(run, measured, profile.Destination.view()), true);
   }
-  SizingContext sizing{profile.Destination.view(), run.ParameterText.view(),
-                       run.ParameterKeys.view()};
+  SizingContext sizing{profile.Destination.view(), run.keywords};
   ReportDatabaseSizes(state.output, sizing, measured.sizes);
   PrintOutputBuffer(state.output, out);
   RemoveRegularFile(run.paths, kTraceFile);
-  if (run.ConsoleReport) PrintReportLine(ClosingText(TimeText()), out);
+  if (run.keywords.console_report) PrintReportLine(ClosingText(TimeText()), out);
   return Outcome::End(0);
 }

@@ -150,9 +150,7 @@ Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output
     profile = kGlobalListingFile;
   }
 
-  std::string_view keys = run.ParameterKeys.view();
-  run.ConsoleReport =
-      Contains(keys, "#") || Contains(keys, "@") || Contains(keys, "$") || Contains(keys, "%");
+  run.keywords = ReadKeywords(run.ParameterText.view(), run.ParameterKeys.view());
 
   // A backslash in the first position alone does not split: "\x" is a name.
   std::string directory;
@@ -176,7 +174,7 @@ Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output
 }
 
 void PrintStartReport(const RunTexts& run, Output& output, std::FILE* out) {
-  if (run.ConsoleReport) {
+  if (run.keywords.console_report) {
     std::fprintf(out, "%s\n", run.HeaderLine.c_str());
     // The executing line shows the parameters with every ":" a blank and cut
     // before " @"; the run's own text stays as it is.

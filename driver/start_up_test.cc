@@ -87,7 +87,7 @@ TEST(StartUpTest, ParameterTextsAndFlags) {
     StartedRun started = Start(c.arguments);
     EXPECT_EQ(started.run.ParameterText.view(), c.text);
     EXPECT_EQ(started.run.ParameterKeys.view(), c.keys);
-    EXPECT_EQ(started.run.ConsoleReport, c.console) << c.text;
+    EXPECT_EQ(started.run.keywords.console_report, c.console) << c.text;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/parameter_keywords.h"
 #include "base/stream_lock.h"
 #include "output/messages.h"
 
@@ -27,14 +28,7 @@ namespace {
 }  // namespace
 
 int TimeoutSeconds(std::string_view value) {
-  if (value.empty()) return 0;
-  int seconds = 0;
-  for (char c : value) {
-    if (c < '0' || c > '9') return 0;
-    seconds = seconds * 10 + (c - '0');
-    if (seconds > kMaxTimeoutSeconds) return 0;
-  }
-  return seconds;
+  return BoundedWholeNumber(value, 1, kMaxTimeoutSeconds).value_or(0);
 }
 
 std::string TimeoutMessage(const Progress::Snapshot& now, int seconds) {

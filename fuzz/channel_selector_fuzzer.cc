@@ -13,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   keys.AssignCut(UpperCase(text.view()));
   const long selected = SelectedChannel(text.view(), keys.view());
   Require(selected >= -99 && selected <= 999);
+  const ParameterKeywords keywords = ReadKeywords(text.view(), keys.view());
+  Require(keywords.channel ==
+          (Contains(keys.view(), "CH=") ? std::optional<long>(selected) : std::nullopt));
 
   for (OutputMode mode : {OutputMode::kExeXml, OutputMode::kVantrel, OutputMode::kMirabel,
                           OutputMode::kTessaryn, OutputMode::kCorvane}) {
@@ -20,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     output.mode = mode;
     OpenDocument(output);
     OpenMessageText(output);
-    CloseMessageText(output, keys.view());
+    CloseMessageText(output, keywords);
     for (const char* name : {"DB-Table Sizes", "Prim.Key Sizes", "Index Sizes", "DBase Size"}) {
-      WriteChannel(output, text.view(), keys.view(), name, "1234", "MByte");
+      WriteChannel(output, keywords, name, "1234", "MByte");
     }
-    WriteChannel(output, text.view(), keys.view(), input, input, input);
+    WriteChannel(output, keywords, input, input, input);
     CloseDocument(output);
     Require(output.ChannelCount == 5);
     std::string_view document = output.OutputBuffer.view();

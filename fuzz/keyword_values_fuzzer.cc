@@ -79,9 +79,9 @@ void WriteChannelsAsTheRunDoes(const RunTexts& run, OutputMode mode) {
   output.mode = mode;
   OpenDocument(output);
   OpenMessageText(output);
-  CloseMessageText(output, run.ParameterKeys.view());
+  CloseMessageText(output, run.keywords);
   for (const char* name : {"DB-Table Sizes", "Prim.Key Sizes", "Index Sizes", "DBase Size"}) {
-    WriteChannel(output, run.ParameterText.view(), run.ParameterKeys.view(), name, "1234", "MByte");
+    WriteChannel(output, run.keywords, name, "1234", "MByte");
   }
   CloseDocument(output);
   if (mode == OutputMode::kCorvane && Contains(run.ParameterKeys.view(), "CH=")) {

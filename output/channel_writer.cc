@@ -38,24 +38,8 @@ std::string_view UnitDisplayText(std::string_view unit) {
   return unit;
 }
 
-long SelectedChannel(std::string_view parameter_text, std::string_view parameter_keys) {
-  std::size_t at = parameter_keys.find("CH=");
-  if (at == std::string_view::npos) return 0;
-  std::string_view digits = parameter_text.substr(std::min(at + 3, parameter_text.size()), 3);
-  digits = digits.substr(0, digits.find(','));
-  std::size_t i = 0;
-  while (i < digits.size() && (digits[i] == ' ' || (digits[i] >= '\t' && digits[i] <= '\r'))) ++i;
-  bool negative = i < digits.size() && digits[i] == '-';
-  if (i < digits.size() && (digits[i] == '-' || digits[i] == '+')) ++i;
-  long number = 0;
-  for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) {
-    number = number * 10 + (digits[i] - '0');
-  }
-  return negative ? -number : number;
-}
-
-void WriteChannel(Output& output, std::string_view parameter_text, std::string_view parameter_keys,
-                  std::string_view name, std::string_view value, std::string_view unit) {
+void WriteChannel(Output& output, const ParameterKeywords& keywords, std::string_view name,
+                  std::string_view value, std::string_view unit) {
   ++output.ChannelCount;
   if (output.mode == OutputMode::kTessaryn && output.ChannelCount > kMaxTessarynChannels) return;
   ChannelText name_copy(name), value_copy(value), unit_copy(unit);
@@ -69,9 +53,9 @@ void WriteChannel(Output& output, std::string_view parameter_text, std::string_v
              "\nStatistic." + key.str() + ": " + value_copy.str();
       break;
     case OutputMode::kCorvane:
-      if (!Contains(parameter_keys, "CH=")) {
+      if (!keywords.channel) {
         text = "\n> " + name_copy.str() + ": " + value_copy.str() + " " + display.str();
-      } else if (SelectedChannel(parameter_text, parameter_keys) == output.ChannelCount) {
+      } else if (*keywords.channel == output.ChannelCount) {
         text = value_copy.str();
       }
       break;

@@ -23,13 +23,8 @@ std::string ChannelKey(std::string_view name);
 /// "mSec" for TimeResponse, any other unit unchanged.
 std::string_view UnitDisplayText(std::string_view unit);
 
-/// The channel number selected by "CH=" in the parameters: up to three
-/// characters after it, stopping before a comma, read as a decimal integer
-/// (leading blanks, optional sign, digits; 0 when there are none).
-long SelectedChannel(std::string_view parameter_text, std::string_view parameter_keys);
-
 /// Counts the channel and appends it to the buffer.
-void WriteChannel(Output& output, std::string_view parameter_text, std::string_view parameter_keys,
-                  std::string_view name, std::string_view value, std::string_view unit);
+void WriteChannel(Output& output, const ParameterKeywords& keywords, std::string_view name,
+                  std::string_view value, std::string_view unit);
 
 #endif  // KESTRELON_OUTPUT_CHANNEL_WRITER_H_

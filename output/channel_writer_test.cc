@@ -29,27 +29,14 @@ TEST(UnitDisplayTextTest, ThreeUnitsAreShownOtherwise) {
   EXPECT_EQ(UnitDisplayText("MByte"), "MByte");
 }
 
-TEST(SelectedChannelTest, ReadsUpToThreeCharactersBeforeAComma) {
-  static const struct {
-    const char* text;
-    long channel;
-  } kCases[] = {
-      {"CH=2,x", 2}, {"x ch=3", 3}, {"CH=0123", 12}, {"CH= 4", 4},
-      {"CH=x", 0},   {"CH=", 0},    {"CH=1,2", 1},   {"no selector", 0},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(SelectedChannel(c.text, UpperCase(c.text)), c.channel) << c.text;
-  }
-}
-
 // Writes the four channels of a measurement in the given mode.
 std::string FourChannels(OutputMode mode, const std::string& parameters,
                          const char* unit = "MByte") {
   Output output{FixedText<4096>(), mode, 0};
-  std::string keys = UpperCase(parameters);
+  ParameterKeywords keywords = ReadKeywords(parameters, UpperCase(parameters));
   const char* names[] = {"DB-Table Sizes", "Prim.Key Sizes", "Index Sizes", "DBase Size"};
   const char* values[] = {"1234", "0", "2", "1238"};
-  for (int i = 0; i < 4; ++i) WriteChannel(output, parameters, keys, names[i], values[i], unit);
+  for (int i = 0; i < 4; ++i) WriteChannel(output, keywords, names[i], values[i], unit);
   EXPECT_EQ(output.ChannelCount, 4);
   return output.OutputBuffer.str();
 }
@@ -78,20 +65,20 @@ TEST(WriteChannelTest, FormsOfEachMode) {
 
 TEST(WriteChannelTest, EmptyUnitAndEscaping) {
   Output xml{FixedText<4096>(), OutputMode::kMirabel, 0};
-  WriteChannel(xml, "", "", "A<B & C>", "7", "");
+  WriteChannel(xml, {}, "A<B & C>", "7", "");
   EXPECT_EQ(xml.OutputBuffer.view(),
             "\n<Result><Channel>A&lt;B &amp; C&gt;</Channel>\n<Value>7</Value></Result>\n");
   Output corvane{FixedText<4096>(), OutputMode::kCorvane, 0};
-  WriteChannel(corvane, "", "", "A&B", "7", "");
+  WriteChannel(corvane, {}, "A&B", "7", "");
   EXPECT_EQ(corvane.OutputBuffer.view(), "\n> A&B: 7 #");
   Output percent{FixedText<4096>(), OutputMode::kExeXml, 0};
-  WriteChannel(percent, "", "", "Load", "7", "PerCent");
+  WriteChannel(percent, {}, "Load", "7", "PerCent");
   EXPECT_TRUE(Contains(percent.OutputBuffer.view(), "<CustomUnit>PerCent</CustomUnit>"));
 }
 
 TEST(WriteChannelTest, TessarynWritesAtMostTenChannelsPerProcess) {
   Output output{FixedText<4096>(), OutputMode::kTessaryn, 0};
-  for (int i = 1; i <= 11; ++i) WriteChannel(output, "", "", "C", std::to_string(i), "");
+  for (int i = 1; i <= 11; ++i) WriteChannel(output, {}, "C", std::to_string(i), "");
   EXPECT_EQ(output.ChannelCount, 11);
   EXPECT_TRUE(output.OutputBuffer.view().ends_with("Statistic.C: 10"));
 }

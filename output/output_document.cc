@@ -71,10 +71,10 @@ void OpenMessageText(Output& output) {
   output.OutputBuffer.AppendCut(IsXmlFamily(output.mode) ? "\n<Text>" : "\n# ");
 }
 
-void CloseMessageText(Output& output, std::string_view parameter_keys) {
+void CloseMessageText(Output& output, const ParameterKeywords& keywords) {
   if (IsXmlFamily(output.mode)) {
     output.OutputBuffer.AppendCut("</Text>\n");
-  } else if (output.mode == OutputMode::kCorvane && Contains(parameter_keys, "CH=")) {
+  } else if (output.mode == OutputMode::kCorvane && keywords.channel) {
     output.OutputBuffer.Clear();
   }
 }

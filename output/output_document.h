@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "base/fixed_text.h"
+#include "base/parameter_keywords.h"
 
 enum class OutputMode { kExeXml, kVantrel, kMirabel, kTessaryn, kCorvane };
 
@@ -83,8 +84,8 @@ bool PrtgOpen(const Output& output);
 
 void OpenDocument(Output& output);
 void OpenMessageText(Output& output);
-/// `parameter_keys` is searched for the channel selector "CH=".
-void CloseMessageText(Output& output, std::string_view parameter_keys);
+/// In Corvane a channel selector ("CH=") discards the message.
+void CloseMessageText(Output& output, const ParameterKeywords& keywords);
 void CloseDocument(Output& output);
 
 /// Appends text that belongs inside the message element: escaped in the XML

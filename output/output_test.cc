@@ -99,7 +99,7 @@ TEST(DocumentFramingTest, ShapesOfEachFamily) {
     OpenDocument(output);
     OpenMessageText(output);
     AppendMessageText(output, "msg");
-    CloseMessageText(output, c.keys);
+    CloseMessageText(output, ReadKeywords(c.keys, c.keys));
     CloseDocument(output);
     EXPECT_EQ(output.OutputBuffer.view(), c.document) << c.keys;
   }

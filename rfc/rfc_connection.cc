@@ -25,10 +25,8 @@ std::string Padded(std::string_view text, std::size_t width) {
 // cut host, user or password would log on somewhere else or fail obscurely.
 bool FillOptionTexts(OpenOptionTexts& texts, const ConnectionParameters& profile,
                      const ConnectionContext& context) {
-  std::optional<std::string> host =
-      OverrideValue(context.parameter_text, context.parameter_keys, ",HOST=");
-  std::optional<std::string> number =
-      OverrideValue(context.parameter_text, context.parameter_keys, ",NO=");
+  const std::optional<std::string>& host = context.keywords.host;
+  const std::optional<std::string>& number = context.keywords.system_number;
   return texts.destination.Assign(profile.Destination.view()) &&
          texts.client.Assign(profile.Client.view()) &&
          texts.user.Assign(Padded(profile.User.view(), 12)) &&
@@ -135,17 +133,6 @@ std::optional<RfcConnectionHandle> OpenThroughConnectionFile(const RfcLibrary& r
 
 }  // namespace
 
-std::optional<std::string> OverrideValue(std::string_view parameter_text,
-                                         std::string_view parameter_keys, std::string_view key) {
-  std::size_t at = parameter_keys.find(key);
-  if (at == std::string_view::npos) return std::nullopt;
-  // Texts of different lengths would be a caller's fault; they give no value
-  // rather than a value from the wrong place or a read past the end.
-  if (parameter_text.size() != parameter_keys.size()) return std::string();
-  std::string_view rest = parameter_text.substr(at + key.size());
-  return std::string(rest.substr(0, rest.find_first_of(", ")));
-}
-
 std::int32_t SystemNumber(std::string_view text) {
   std::size_t at = text.find_first_not_of(' ');
   std::int32_t number = 0;
@@ -175,7 +162,7 @@ RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParam
   if (!destination_file) {
     MarkStep(context, "RfcOpen");
     RfcConnectionHandle handle = rfc.RfcOpen(&session.open_options);
-    WriteRunLog(session.log, context.paths, context.parameter_keys,
+    WriteRunLog(session.log, context.paths, context.keywords.syslog,
                 static_cast<std::int32_t>(handle), "RfcOpen called", "");
     return handle;
   }
@@ -190,7 +177,7 @@ RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParam
   std::optional<RfcConnectionHandle> handle =
       OpenThroughConnectionFile(rfc, std::move(destination_file), profile, context);
   if (!handle) return 0;
-  WriteRunLog(session.log, context.paths, context.parameter_keys,
+  WriteRunLog(session.log, context.paths, context.keywords.syslog,
               static_cast<std::int32_t>(*handle), "RfcOpenEx called", "");
   return *handle;
 }

@@ -22,6 +22,7 @@
 
 #include "base/fixed_text.h"
 #include "base/host_files.h"
+#include "base/parameter_keywords.h"
 #include "base/progress.h"
 #include "profile/system_profile.h"
 #include "rfc/rfc_library.h"
@@ -67,8 +68,9 @@ struct RfcSession {
 /// What the connection needs of the run besides the profile values.
 struct ConnectionContext {
   const PathMap& paths;
-  std::string_view parameter_text;
-  std::string_view parameter_keys;
+  /// ",HOST=" and ",NO=" replace the profile's server; ",SYSLOG" writes
+  /// the run log.
+  const ParameterKeywords& keywords;
   std::FILE* out;  // the "* SapRfc.Ini" line goes here
   /// Whether that line is printed: only for a person watching the console.
   /// PRTG reads standard output as one XML document, which the line would
@@ -96,13 +98,6 @@ RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParam
 
 /// "Error 1113: Destination-File NAME too large...".
 std::string ConnectionFileTooLarge(std::string_view file_name);
-
-/// The override value after `key` (",HOST=" or ",NO=") in the parameters: up
-/// to the next comma or blank or the end. The key is found in the keys, the
-/// value taken from the text at the same position; both must be the same
-/// text in two letter cases. nullopt when the key is absent.
-std::optional<std::string> OverrideValue(std::string_view parameter_text,
-                                         std::string_view parameter_keys, std::string_view key);
 
 /// The system number of a text: the decimal number at its start after
 /// leading blanks, 0 when it starts with no digit.

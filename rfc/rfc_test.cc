@@ -16,30 +16,6 @@
 
 namespace {
 
-TEST(OverrideValueTest, TakesTheTextUpToCommaOrBlank) {
-  static const struct {
-    const char* parameters;
-    const char* key;
-    std::optional<std::string> value;
-  } kCases[] = {
-      {"x,HOST=sapqas01,NO=01", ",HOST=", "sapqas01"},
-      {"x,HOST=sapqas01,NO=01", ",NO=", "01"},
-      {"x,host=MixedCase y", ",HOST=", "MixedCase"},
-      {"x,HOST=", ",HOST=", ""},
-      {"HOST=a", ",HOST=", std::nullopt},
-  };
-  for (const auto& c : kCases) {
-    std::string keys = c.parameters;
-    for (char& ch : keys) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(OverrideValue(c.parameters, keys, c.key), c.value) << c.parameters;
-  }
-}
-
-TEST(OverrideValueTest, TextOfAnotherLengthThanTheKeysGivesNoValue) {
-  EXPECT_EQ(OverrideValue("#", "#,HOST=SAPALT", ",HOST="), "");
-  EXPECT_EQ(OverrideValue("(No Parameters)", "#,NO=07", ",NO="), "");
-}
-
 TEST(RfcFailureTextTest, CarriesTheOperationAndTheFourTextsOnOneLine) {
   RfcErrorInfo error{};
   std::strcpy(error.key, "RFC_ERROR_COMMUNICATION");
@@ -187,7 +163,7 @@ class OpenRfcConnectionTest : public ::testing::Test {
   void TearDown() override { std::filesystem::current_path(home_); }
 
   RfcConnectionHandle Open() {
-    return OpenRfcConnection(session_, profile_, ConnectionContext{PathMap{}, "x", "X", nullptr});
+    return OpenRfcConnection(session_, profile_, ConnectionContext{PathMap{}, keywords_, nullptr});
   }
 
   /// Names in the working directory that start with "SapRfc.ini." and are
@@ -204,6 +180,7 @@ class OpenRfcConnectionTest : public ::testing::Test {
   TempDirectory dir_;
   std::filesystem::path home_;
   RfcSession session_;
+  ParameterKeywords keywords_;
   ConnectionParameters profile_;
 };
 
@@ -271,7 +248,7 @@ TEST_F(RunLogTest, LinesAppendedAtOnceByManyWritersStayWhole) {
     writers.emplace_back([writer, &detail] {
       RunLog log;
       for (int line = 0; line < kLinesEach; ++line) {
-        WriteRunLog(log, PathMap{}, "PRD,SYSLOG", writer, "RfcCall", detail(writer, line));
+        WriteRunLog(log, PathMap{}, true, writer, "RfcCall", detail(writer, line));
       }
     });
   }

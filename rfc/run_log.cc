@@ -4,9 +4,9 @@
 
 #include "base/text.h"
 
-void WriteRunLog(RunLog& log, const PathMap& paths, std::string_view parameter_keys,
-                 std::int32_t code, std::string_view event, std::string_view detail) {
-  if (!Contains(parameter_keys, ",SYSLOG")) return;
+void WriteRunLog(RunLog& log, const PathMap& paths, bool syslog, std::int32_t code,
+                 std::string_view event, std::string_view detail) {
+  if (!syslog) return;
   if (!log.RunLogStream && !log.open_failed) {
     log.RunLogStream = OpenForAppending(paths, kRunLogFile);
     log.open_failed = !log.RunLogStream;

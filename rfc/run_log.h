@@ -19,10 +19,11 @@ struct RunLog {
   bool open_failed = false;
 };
 
-/// Writes one line when `parameter_keys` contains ",SYSLOG"; flushes it.
+/// Writes one line when `syslog` is set (",SYSLOG" among the parameters);
+/// flushes it.
 /// The line reaches the file in one write call at its end, so the lines of
 /// several processes appending to the log at once stay whole.
-void WriteRunLog(RunLog& log, const PathMap& paths, std::string_view parameter_keys,
-                 std::int32_t code, std::string_view event, std::string_view detail);
+void WriteRunLog(RunLog& log, const PathMap& paths, bool syslog, std::int32_t code,
+                 std::string_view event, std::string_view detail);
 
 #endif  // KESTRELON_RFC_RUN_LOG_H_
