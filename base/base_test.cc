@@ -16,8 +16,9 @@
 #include "base/file_lock.h"
 #include "base/fixed_text.h"
 #include "base/host_files.h"
-#include "base/test_files.h"
+#include "base/line_reader.h"
 #include "base/text.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/test_files.h"
 #include "driver/listed_system.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/line_reader.h"
 #include "base/text.h"
 #include "output/messages.h"
 

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "base/test_files.h"
 #include "driver/run_ending.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "base/test_files.h"
 #include "base/text.h"
 #include "driver/run_ending.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "base/test_files.h"
 #include "output/console_report.h"
 #include "output/output_document.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

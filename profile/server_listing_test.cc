@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/test_files.h"
 #include "base/text.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

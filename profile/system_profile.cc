@@ -1,5 +1,6 @@
 #include "profile/system_profile.h"
 
+#include "base/line_reader.h"
 #include "base/text.h"
 #include "output/messages.h"
 

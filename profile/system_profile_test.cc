@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "base/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

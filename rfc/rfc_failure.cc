@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/line_reader.h"
 #include "output/console_report.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/file_lock.h"
-#include "base/test_files.h"
 #include "rfc/rfc_connection.h"
 #include "rfc/rfc_failure.h"
 #include "rfc/run_log.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

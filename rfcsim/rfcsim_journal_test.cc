@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/test_files.h"
 #include "rfcsim/journal.h"
+#include "tests/support/test_files.h"
 
 namespace rfcsim {
 namespace {

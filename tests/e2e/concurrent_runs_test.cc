@@ -15,12 +15,12 @@
 
 #include "base/file_lock.h"
 #include "base/host_files.h"
-#include "base/test_files.h"
 #include "gtest/gtest.h"
 #include "tests/e2e/expected_output.h"
 #include "tests/e2e/landscape.h"
 #include "tests/e2e/program_run.h"
 #include "tests/e2e/sample_files.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 

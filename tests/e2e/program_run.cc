@@ -18,9 +18,9 @@
 #include <system_error>
 #include <thread>
 
-#include "base/test_files.h"
 #include "gtest/gtest.h"
 #include "tests/e2e/one_document.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 

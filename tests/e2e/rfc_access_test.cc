@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "base/test_files.h"
 #include "gtest/gtest.h"
 #include "tests/e2e/expected_output.h"
 #include "tests/e2e/landscape.h"
 #include "tests/e2e/program_run.h"
 #include "tests/e2e/sample_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Helpers for unit tests: files with given contents, and a captured stream.
-#ifndef KESTRELON_BASE_TEST_FILES_H_
-#define KESTRELON_BASE_TEST_FILES_H_
+#ifndef KESTRELON_TESTS_SUPPORT_TEST_FILES_H_
+#define KESTRELON_TESTS_SUPPORT_TEST_FILES_H_
 
 #include <algorithm>
 #include <cstdio>
@@ -40,8 +40,6 @@ inline std::optional<std::string> WholeFile(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-/// A fresh directory under the system's temporary directory, removed with
-/// everything in it when the object goes.
 /// Empty when `text` holds exactly the lines `expected`, in any order, each
 /// ended by a line feed; else where the two, sorted, first differ. For files
 /// that several writers append to at once: a line torn, lost or written
@@ -64,6 +62,8 @@ inline std::string LinesOtherThan(std::vector<std::string> expected, std::string
          (wrong == lines.end() ? "nothing" : *wrong);
 }
 
+/// A fresh directory under the system's temporary directory, removed with
+/// everything in it when the object goes.
 class TempDirectory {
  public:
   TempDirectory() {
@@ -94,4 +94,4 @@ class TempDirectory {
   std::filesystem::path path_;
 };
 
-#endif  // KESTRELON_BASE_TEST_FILES_H_
+#endif  // KESTRELON_TESTS_SUPPORT_TEST_FILES_H_
