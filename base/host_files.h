@@ -22,16 +22,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-/// An open file, closed when the pointer goes.
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+#include "base/file_ptr.h"
 
 struct PathMap {
   /// The host directory that holds the drive letters (POSIX hosts only).

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/host_files.h"
+#include "base/file_ptr.h"
 
 namespace host_files_platform {
 
