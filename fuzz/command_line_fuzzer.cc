@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(run.ParameterKeys == UpperCase(run.ParameterText.view()));
   if (run.MultiSystemRun) {
     Require(run.ProfileName == "SAP Quadrant.Gbl" || run.ProfileName == "Quadrant.Prf");
-    run.ConsoleReport = true;
+    run.keywords.console_report = true;
     PrintStartReport(run, output, NullStream());
   }
   return 0;

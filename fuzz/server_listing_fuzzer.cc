@@ -40,7 +40,7 @@ void ReadListing(std::string_view listing_file, std::string_view parameters) {
   run.ParameterText = listing.ParameterText;
   run.ParameterKeys = listing.ParameterKeys;
   run.ItemId = listing.ItemId;
-  run.MultiSystemRun = run.ConsoleReport = true;
+  run.MultiSystemRun = run.keywords.console_report = true;
   PrintStartReport(run, output, NullStream());
   Require(run.ParameterText == listing.ParameterText.view());
   while (!allocation.ServerListing.empty()) {
