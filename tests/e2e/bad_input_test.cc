@@ -84,12 +84,6 @@ Expected Measured(const std::string& result_text = std::string(kDefaultText),
   return {before + document, 0, before.size(), document.size(), result_text, false};
 }
 
-/// The summary message with all three counts.
-std::string Counts(std::string_view item, int systems, int processed = 0, int failed = 0) {
-  return "(***) " + std::string(item) + ": NoSystems=" + std::to_string(systems) +
-         ", Processed=" + std::to_string(processed) + ", Failed=" + std::to_string(failed);
-}
-
 /// An EXEXML multi-system run without console lines: the opening, then the
 /// summary of `message`, exit code 0.
 Expected Summary(const std::string& message, const std::string& before = "",
@@ -291,7 +285,7 @@ TEST(BadInput, OverLongFileContents) {
       {"another sensor's listing line of 5000 characters",
        {{kGlobalFile, kAllocationN + Listing("A.P00#") + ListingLine("OTHER", repeated_a) + "\n"}},
        {"global", "PRD"},
-       Summary(Counts("N", 1))},
+       Summary(SummaryCounts("N", 1))},
   });
 }
 
@@ -324,11 +318,11 @@ TEST(BadInput, BinaryAndZeroBytesInFiles) {
        {{kGlobalFile, Listing("A.P00#\0B.P00#C.P00#"s) + kBinary + "\n" +
                           Listing(kBinary + ".P00#") + kAllocationN}},
        {"global", "PRD"},
-       Summary(Counts("N", 2))},
+       Summary(SummaryCounts("N", 2))},
       {"zero byte ends an item-file line, binary bytes in other lines",
        {{kItemFile, Item("A.P00#\0B.P00#"s) + kBinary + "\n" + Item("C.P00#")}},
        {"x", "ITEM=N"},
-       Summary(Counts("N", 2))},
+       Summary(SummaryCounts("N", 2))},
       {"binary line and a zero byte in the trace file",
        {PrtgProfileFile(UsableProfile()), FailingLandscape(), {std::string(kTraceFile), trace}},
        {"prd"},
@@ -440,7 +434,7 @@ TEST(BadInput, BytesThatXmlForbidsStayOutOfTheDocument) {
       {"item",
        {{kItemFile, Item("A.P00#")}},
        {"x", "ITEM=" + item},
-       WithBytes(Summary(Counts(item, 1)), item)},
+       WithBytes(Summary(SummaryCounts(item, 1)), item)},
   });
 }
 
@@ -490,7 +484,7 @@ TEST(BadInput, LineEnds) {
       {"listing with CR LF line ends",
        {{kGlobalFile, WithCrLf(Listing("A.P00#B.P00#") + kAllocationN)}},
        {"global", "PRD"},
-       Summary(Counts("N", 2))},
+       Summary(SummaryCounts("N", 2))},
       {"listing with lone CR line ends: the allocation is inside the listing line",
        {{kGlobalFile, lone_cr(Listing("A.P00#") + kAllocationN)}},
        {"global", "PRD"},
@@ -498,13 +492,13 @@ TEST(BadInput, LineEnds) {
       {"item file with CR LF line ends",
        {{kItemFile, WithCrLf(Item("A.P00#") + Item("B.P00#"))}},
        {"x", "ITEM=N"},
-       Summary(Counts("N", 2))},
+       Summary(SummaryCounts("N", 2))},
       // One line whose text is "A.P00#", CR, "# Gsng: unread cols B.P00#":
       // the names "A.P00", CR, and " Gsng: unread cols B.P00".
       {"item file with lone CR line ends",
        {{kItemFile, lone_cr(Item("A.P00#") + Item("B.P00#"))}},
        {"x", "ITEM=N"},
-       Summary(Counts("N", 3))},
+       Summary(SummaryCounts("N", 3))},
       {"trace file with CR LF line ends",
        {PrtgProfileFile(UsableProfile()),
         FailingLandscape(),
@@ -539,7 +533,7 @@ TEST(BadInput, EmptyFiles) {
       {"empty listed profile",
        {{kItemFile, Item("A.P00#")}, {std::string(kProgramFilesDir) + "A.P00", ""}, Landscape()},
        {"x", "ITEM=N"},
-       Summary(Counts("N", 1, 0, 1))},
+       Summary(SummaryCounts("N", 1, 0, 1))},
       {"empty destination file",
        {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", "")},
        {"prd"},
@@ -609,7 +603,7 @@ TEST(BadInput, UnreadableFiles) {
             {std::string(kProgramFilesDir) + "A.P00", marked + UsableProfile()},
             Landscape()},
            {"x", "ITEM=N"},
-           Summary(Counts("N", 1))},
+           Summary(SummaryCounts("N", 1))},
           {"trace file",
            {PrtgProfileFile(UsableProfile()),
             FailingLandscape(),
@@ -693,7 +687,7 @@ TEST(BadInput, NoRegularFiles) {
           {"listed profile: skipped",
            {{kItemFile, Item("A.P00#")}, {listed_profile, pipe}},
            {"x", "ITEM=N"},
-           Summary(Counts("N", 1))},
+           Summary(SummaryCounts("N", 1))},
           {"destination file, a pipe: as if there were none",
            {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", pipe)},
            {"prd"},
@@ -751,7 +745,7 @@ TEST(BadInput, ReservedDeviceNames) {
   cases.push_back({"listed profile NUL: skipped",
                    {{kItemFile, Item("NUL#")}},
                    {"x", "ITEM=N"},
-                   Summary(Counts("N", 1))});
+                   Summary(SummaryCounts("N", 1))});
   RunCases(cases);
 }
 
@@ -772,8 +766,11 @@ TEST(BadInput, ByteOrderMark) {
       {"global listing",
        {{kGlobalFile, mark + Listing("A.P00#") + kAllocationN}},
        {"global", "PRD"},
-       Summary(Counts("N", 1))},
-      {"item file", {{kItemFile, mark + Item("A.P00#")}}, {"x", "ITEM=N"}, Summary(Counts("N", 1))},
+       Summary(SummaryCounts("N", 1))},
+      {"item file",
+       {{kItemFile, mark + Item("A.P00#")}},
+       {"x", "ITEM=N"},
+       Summary(SummaryCounts("N", 1))},
       // The stand-in, as strict as a library that knows no mark, then finds
       // no "DEST=PRD" line.
       {"destination file: copied with its mark",
@@ -806,7 +803,7 @@ TEST(BadInput, DestinationFileOfMoreThanOneMebibyte) {
         Landscape(),
         DestinationFile("PRD", largest + "\n")},
        {"x", "ITEM=N"},
-       Summary(Counts("N", 1, 0, 1)).Leaving(std::string(kSapRfcIniFile), std::nullopt)},
+       Summary(SummaryCounts("N", 1, 0, 1)).Leaving(std::string(kSapRfcIniFile), std::nullopt)},
   });
 }
 
@@ -838,7 +835,7 @@ TEST(BadInput, DirectoryWhereFileIsExpected) {
       {"listed profile: skipped",
        {{kItemFile, Item("A.P00#")}, DirectoryAt(std::string(kProgramFilesDir) + "A.P00")},
        {"x", "ITEM=N"},
-       Summary(Counts("N", 1))},
+       Summary(SummaryCounts("N", 1))},
       {"trace file after a failed call",
        {PrtgProfileFile(UsableProfile()), FailingLandscape(), DirectoryAt(std::string(kTraceFile))},
        {"prd"},
@@ -886,8 +883,8 @@ TEST(BadInput, ListingOfHundredsOfProfiles) {
        Allocation("Item=Many," + kSensor) +
            SpreadOverLines(names, 170,
                            [](std::string_view text) { return ListingLine("PRD", text); })},
-      {dir + "S010.P00", ProfileReaching("D10", "hosta", "01")},
-      {dir + "S100.P00", ProfileReaching("D100", "hostb", "02")},
+      ListedProfile(dir, "S010.P00", "D10", "hosta", "01"),
+      ListedProfile(dir, "S100.P00", "D100", "hostb", "02"),
       {dir + "S200.P00", s200},
       LandscapeText()
           .Add(SystemAt("SA", "hosta", "01"))
@@ -899,7 +896,7 @@ TEST(BadInput, ListingOfHundredsOfProfiles) {
   ProgramResult result =
       RunProgramKeepingFiles(files, {"global", "PRD #"}, {std::string(kJournalFile)}, &left);
   ExpectRun(result, left,
-            Summary(Counts("Many", 227, 1, 2),
+            Summary(SummaryCounts("Many", 227, 1, 2),
                     std::string(kHeaderLine) + "* HH:MM:SS Item=Many State=Executing\n",
                     StateLine("S010.P00", "hosta", "D10", "01", "Processed") +
                         StateLine("S100.P00", "hostb", "D100", "02", "Rfc Failure") +
@@ -942,7 +939,7 @@ TEST(BadInput, MarkupAndQuotesComeBackExactly) {
        {{kGlobalFile, Listing("A.P00#") + Allocation("Item=I" + mk + ",P" + mk + "," + kSensor)}},
        {"global", "PRD #"},
        Summary(
-           Counts("I" + mk, 1),
+           SummaryCounts("I" + mk, 1),
            std::string(kHeaderLine) + "* HH:MM:SS Item=I" + mk + ",P" + mk + " State=Executing\n",
            "", std::string(kClosingLine))},
       {"exception name",

@@ -45,7 +45,7 @@ struct Destination {
   std::string Entry() const { return SapRfcEntry(name, host, sysnr); }
   SimSystem System() const { return SystemAt(name, host, sysnr).Set("SYSID", name); }
   HostFile Profile() const {
-    return {std::string(kProgramFilesDir) + name + ".P00", ProfileReaching(name, host, sysnr)};
+    return ListedProfile(kProgramFilesDir, name + ".P00", name, host, sysnr);
   }
   std::string Document() const {
     std::string sid = name + std::string(8 - name.size(), ' ');

@@ -172,3 +172,8 @@ void ExpectOrderlyEnd(const ProgramResult& result) {
       << "exit code " << result.exit_code << " (128 + N: killed by signal N)";
   EXPECT_EQ(result.err, "") << "the program wrote on standard error";
 }
+
+std::string SummaryCounts(std::string_view item, int systems, int processed, int failed) {
+  return "(***) " + std::string(item) + ": NoSystems=" + std::to_string(systems) +
+         ", Processed=" + std::to_string(processed) + ", Failed=" + std::to_string(failed);
+}

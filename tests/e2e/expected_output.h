@@ -27,6 +27,10 @@ inline constexpr std::string_view kLinesOpening = "\n";
 /// "&", "<" and ">" written as "&amp;", "&lt;" and "&gt;".
 std::string XmlEscaped(std::string_view text);
 
+/// The summary message of a multi-system run: "(***) ITEM: NoSystems=N,
+/// Processed=N, Failed=N".
+std::string SummaryCounts(std::string_view item, int systems, int processed = 0, int failed = 0);
+
 /// The error document carrying `message`, as printed in every mode.
 std::string ErrorDocument(std::string_view message);
 

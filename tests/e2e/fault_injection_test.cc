@@ -371,7 +371,7 @@ std::vector<HostFile> MultiRunFiles(const MultiCase& c, bool through_file) {
   for (const auto& [key, value] : c.top) landscape.Set(key, value);
   for (const Listed* system : kListed) {
     files.push_back(
-        {dir + system->profile, ProfileReaching(system->destination, system->host, system->sysnr)});
+        ListedProfile(dir, system->profile, system->destination, system->host, system->sysnr));
     if (through_file) files.push_back(DestinationFile(system->destination, EntryOf(*system)));
     SimSystem sim = SystemAt(system->sid, system->host, system->sysnr);
     if (system == &kB) {
@@ -549,7 +549,7 @@ TEST(FaultInjection, SummaryStaysWellFormedWithDestinationFiles) {
   const std::string dir(kProgramFilesDir);
   const std::string summary = "(***) N: NoSystems=1, Processed=1, Failed=0";
   ProgramResult result = RunProgram({{dir + "Quadrant.Prf", ItemLine("A.P00#") + "\n"},
-                                     {dir + "A.P00", ProfileReaching("DSA", "hosta", "01")},
+                                     ListedProfile(dir, "A.P00", "DSA", "hosta", "01"),
                                      DestinationFile("DSA", Entry("DSA", "hosta", "01")),
                                      LandscapeWith(SystemAt("SA", "hosta", "01"))},
                                     {"x", "ITEM=N"});

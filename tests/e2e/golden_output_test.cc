@@ -129,8 +129,8 @@ TEST(GoldenOutput, MultiSystemSummary) {
   // H is measured, W's logon is refused, M.P00 is missing.
   const std::vector<HostFile> mixed = {
       {item_file, ItemLine("H.P00#W.P00#M.P00#") + "\n"},
-      {std::string(kProgramFilesDir) + "H.P00", ProfileReaching("DSH", "hosth", "08")},
-      {std::string(kProgramFilesDir) + "W.P00", ProfileReaching("DSW", "hostw", "09")},
+      ListedProfile(kProgramFilesDir, "H.P00", "DSH", "hosth", "08"),
+      ListedProfile(kProgramFilesDir, "W.P00", "DSW", "hostw", "09"),
       LandscapeText()
           .Add(SystemAt("SH", "hosth", "08"))
           .Add(SystemAt("SW", "hostw", "09").Set("password", "other"))
@@ -203,7 +203,7 @@ TEST(GoldenOutput, MultiSystemSummary) {
        "* HH:MM:SS SAP Kestrelon now processed...\n"},
       {"Tessaryn with console report lines",
        {{work_item_file, ItemLine("H.P00#") + "\n"},
-        {std::string(kWorkDir) + "H.P00", ProfileReaching("DSH", "hosth", "08")},
+        ListedProfile(kWorkDir, "H.P00", "DSH", "hosth", "08"),
         LandscapeWith(SystemAt("SH", "hosth", "08"))},
        {"--mode=Tessaryn", "x", "ITEM=North @"},
        0,

@@ -265,3 +265,9 @@ std::string ConnectionEvents(std::string_view journal) {
   }
   return events;
 }
+
+HostFile LandscapeOf(std::initializer_list<SimSystem> systems) {
+  LandscapeText landscape;
+  for (const SimSystem& system : systems) landscape.Add(system);
+  return landscape.File();
+}

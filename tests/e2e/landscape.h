@@ -71,6 +71,8 @@ class LandscapeText {
 
 /// A landscape holding `system` alone, as the file of the working directory.
 HostFile LandscapeWith(const SimSystem& system);
+/// The landscape file holding `systems`, in their order.
+HostFile LandscapeOf(std::initializer_list<SimSystem> systems);
 
 /// A "SapRfc." entry for `destination` naming an application server:
 /// "DEST=", "TYPE=A", "ASHOST=", "SYSNR=" lines.

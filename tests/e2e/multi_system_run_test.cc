@@ -40,12 +40,6 @@ std::string Allocation(std::string_view sensor, std::string_view text) {
 }
 std::string Item(std::string_view text) { return ItemLine(text) + "\n"; }
 
-/// The summary message with all three counts.
-std::string CountsMessage(std::string_view item, int systems, int processed, int failed) {
-  return "(***) " + std::string(item) + ": NoSystems=" + std::to_string(systems) +
-         ", Processed=" + std::to_string(processed) + ", Failed=" + std::to_string(failed);
-}
-
 /// The end of a run in the XML family: what the buffer still held, then the
 /// summary.
 std::string XmlSummary(std::string_view message, std::string_view leftover = "") {
@@ -190,7 +184,7 @@ TEST_P(MultiSystemRun, SummaryCountsEveryListedName) {
              SpreadOverLines(listing_2047, 170,
                              [](std::string_view text) { return ListingLine("PRD", text); })}},
        {"global", "PRD"},
-       CountsMessage("N", names_2047, 0, 0),
+       SummaryCounts("N", names_2047, 0, 0),
        ""},
       {"item file: only \"# Gsng: \" lines",
        {{kItemFile, Item("A.P00#") + "# GSNG: PRD         B.P00#\n" +
@@ -274,7 +268,7 @@ std::string ExecutingLine(std::string_view parameters) {
 /// EXEXML run.
 std::string ConsoleRun(std::string_view parameters, std::string_view item) {
   return std::string(kHeaderLine) + ExecutingLine(parameters) + std::string(kXmlOpening) +
-         XmlSummary(CountsMessage(item, 1, 0, 0)) + std::string(kClosingLine);
+         XmlSummary(SummaryCounts(item, 1, 0, 0)) + std::string(kClosingLine);
 }
 
 TEST_P(MultiSystemRun, ConsoleReportLinesFrameTheSummary) {
@@ -307,7 +301,7 @@ TEST_P(MultiSystemRun, ConsoleReportLinesFrameTheSummary) {
        {{kItemFile, Item("A.P00#")}},
        {"x", long_parameters},
        std::string(kHeaderLine) + ExecutingLine(long_parameters).substr(0, 123) + "\n" +
-           std::string(kXmlOpening) + XmlSummary(CountsMessage("Z", 1, 0, 0)) +
+           std::string(kXmlOpening) + XmlSummary(SummaryCounts("Z", 1, 0, 0)) +
            std::string(kClosingLine)},
       {"Tessaryn",
        {{kWorkItemFile, Item("A.P00#")}},
@@ -416,13 +410,6 @@ SimSystem HealthySystem(std::string sid, std::string_view host, std::string_view
   return system;
 }
 
-/// The landscape file holding `systems`.
-HostFile Landscape(std::initializer_list<SimSystem> systems) {
-  LandscapeText landscape;
-  for (const SimSystem& system : systems) landscape.Add(system);
-  return landscape.File();
-}
-
 /// The journal line of the RfcOpen of a listed profile that answered
 /// `handle` (0 when the open failed).
 std::string OpenLine(std::string_view destination, std::string_view host, int sysnr,
@@ -442,11 +429,6 @@ std::string StateLine(std::string_view profile, std::string_view host, std::stri
   return "\n* HH:MM:SS " + std::string(profile) + ", " + std::string(host) + ", " +
          std::string(destination) + ", " + std::string(sysnr) + ", " + std::string(client) +
          " State=" + std::string(state) + "\n";
-}
-
-/// Profile `name` in the host directory `dir`.
-HostFile ProfileIn(std::string_view dir, std::string_view name, std::string profile) {
-  return {std::string(dir) + std::string(name), std::move(profile)};
 }
 
 TEST_P(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
@@ -476,10 +458,10 @@ TEST_P(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
         // F's sizing fails; G after it is healthy.
         ProfileIn(dir, "F.P00", ListedProfile("DSF", "hostf", "06")),
         ProfileIn(dir, "G.P00", ListedProfile("DSG", "hostg", "07")),
-        Landscape({HealthySystem("SA", "hosta", "01", "300").Set("RFCHOST", "appa"),
-                   HealthySystem("SB", "hosta", "02", "300"), HealthySystem("SC", "hostc", "03"),
-                   HealthySystem("SF", "hostf", "06").Set("DB02_DB4_GET_INFO", "failure 1"),
-                   HealthySystem("SG", "hostg", "07")})},
+        LandscapeOf({HealthySystem("SA", "hosta", "01", "300").Set("RFCHOST", "appa"),
+                     HealthySystem("SB", "hosta", "02", "300"), HealthySystem("SC", "hostc", "03"),
+                     HealthySystem("SF", "hostf", "06").Set("DB02_DB4_GET_INFO", "failure 1"),
+                     HealthySystem("SG", "hostg", "07")})},
        {"global", "PRD #"},
        std::string(kHeaderLine) + "* HH:MM:SS Item=Mixed Run State=Executing\n" +
            std::string(kXmlOpening) + StateLine("A.P00", "hosta", "DSA", "01", "300", "Processed") +
@@ -488,7 +470,7 @@ TEST_P(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
            StateLine("E.P00", "hoste", "DSE", "05", "100", "Rfc Failure") +
            StateLine("F.P00", "hostf", "DSF", "06", "100", "Rfc Failure") +
            StateLine("G.P00", "hostg", "DSG", "07", "100", "Processed") +
-           XmlSummary(CountsMessage("Mixed Run", 7, 3, 3)) + std::string(kClosingLine),
+           XmlSummary(SummaryCounts("Mixed Run", 7, 3, 3)) + std::string(kClosingLine),
        OpenLine("DSA", "hosta", 1, "300", 1) + CloseLine(1) +
            OpenLine("DSB", "hosta", 2, "300", 2) + CloseLine(2) +
            OpenLine("DSE", "hoste", 5, "100", 0) + OpenLine("DSF", "hostf", 6, "100", 3) +
@@ -498,13 +480,13 @@ TEST_P(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
         ProfileIn(dir, "H.P00", ListedProfile("DSH", "hosth", "08")),
         // The landscape refuses W's password; M.P00 is missing.
         ProfileIn(dir, "W.P00", ListedProfile("DSW", "hostw", "09")),
-        Landscape({HealthySystem("SH", "hosth", "08"),
-                   HealthySystem("SW", "hostw", "09").Set("password", "other")})},
+        LandscapeOf({HealthySystem("SH", "hosth", "08"),
+                     HealthySystem("SW", "hostw", "09").Set("password", "other")})},
        {"x", "ITEM=North,$"},
        std::string(kHeaderLine) + "* HH:MM:SS ITEM=North,$ State=Executing\n" +
            std::string(kXmlOpening) + StateLine("H.P00", "hosth", "DSH", "08", "100", "Processed") +
            StateLine("W.P00", "hostw", "DSW", "09", "100", "Rfc Failure") +
-           XmlSummary(CountsMessage("North", 3, 1, 1)) + std::string(kClosingLine),
+           XmlSummary(SummaryCounts("North", 3, 1, 1)) + std::string(kClosingLine),
        OpenLine("DSH", "hosth", 8, "100", 1) + CloseLine(1) +
            OpenLine("DSW", "hostw", 9, "100", 0)},
       // The executing line shows the parameters cut before " @"; the
@@ -512,11 +494,11 @@ TEST_P(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
       {"overrides behind the cut of the executing line",
        {{kWorkItemFile, Item("A.P00#")},
         ProfileIn(kWorkDir, "A.P00", ListedProfile("DSA", "hosta", "01")),
-        Landscape({HealthySystem("SZ", "hostz", "09")})},
+        LandscapeOf({HealthySystem("SZ", "hostz", "09")})},
        {"x", "ITEM=Alt @,HOST=hostz,NO=09"},
        std::string(kHeaderLine) + "* HH:MM:SS ITEM=Alt State=Executing\n" +
            std::string(kXmlOpening) + StateLine("A.P00", "hosta", "DSA", "01", "100", "Processed") +
-           XmlSummary(CountsMessage("Alt", 1, 1, 0)) + std::string(kClosingLine),
+           XmlSummary(SummaryCounts("Alt", 1, 1, 0)) + std::string(kClosingLine),
        OpenLine("DSA", "hostz", 9, "100", 1) + CloseLine(1)},
       // A is healthy. Each later profile lacks a logon of its own in another
       // way; every one of them has a system that would accept A's logon, and
@@ -536,9 +518,9 @@ TEST_P(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
         // A user, but no password line.
         ProfileIn(dir, "E.P00", Without(ListedProfile("DSE", "hoste", "05"), {kPassword})),
         ProfileIn(dir, "H.P00", Without(ListedProfile("DSH", "hosth", "08"), {kGwhost})),
-        Landscape({HealthySystem("SA", "hosta", "01"), HealthySystem("SB", "hostb", "02"),
-                   HealthySystem("SC", "hostc", "03"), HealthySystem("SE", "hoste", "05"),
-                   HealthySystem("SH", "hosth", "08")})},
+        LandscapeOf({HealthySystem("SA", "hosta", "01"), HealthySystem("SB", "hostb", "02"),
+                     HealthySystem("SC", "hostc", "03"), HealthySystem("SE", "hoste", "05"),
+                     HealthySystem("SH", "hosth", "08")})},
        {"x", "ITEM=Logon,$"},
        // D's state line shows what stays from C: an empty profile has no values.
        std::string(kHeaderLine) + "* HH:MM:SS ITEM=Logon,$ State=Executing\n" +
@@ -548,7 +530,7 @@ TEST_P(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
            StateLine("D.P00", "hostc", "DSC", "03", "100", "Rfc Failure") +
            StateLine("E.P00", "hoste", "DSE", "05", "100", "Rfc Failure") +
            StateLine("H.P00", "hosth", "DSH", "08", "100", "Processed") +
-           XmlSummary(CountsMessage("Logon", 6, 2, 4)) + std::string(kClosingLine),
+           XmlSummary(SummaryCounts("Logon", 6, 2, 4)) + std::string(kClosingLine),
        OpenLine("DSA", "hosta", 1, "100", 1) + CloseLine(1) +
            OpenLine("DSH", "hosth", 8, "100", 2) + CloseLine(2)},
   };
@@ -600,7 +582,7 @@ TEST_P(MultiSystemRun, StepThatCannotGoOnEndsTheWholeRun) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     std::vector<HostFile> files = kFiles;
-    files.push_back(Landscape(
+    files.push_back(LandscapeOf(
         {HealthySystem("SA", "hosta", "01"),
          HealthySystem("SX", "hostx", "09").Set("password", "other").Set("trace_block", "off"),
          HealthySystem("SB", "hostb", "02").Set(c.key, c.value),
@@ -635,17 +617,17 @@ TEST_P(MultiSystemRun, FailedLastSizingLeadsTheSummary) {
     std::string leftover;  // the message in front of the summary
     std::string summary;
   } kCases[] = {
-      {"RFC failure", "", "A.P00#B.P00#", "failure 1", kRfcFailure, CountsMessage("N", 2, 1, 1)},
+      {"RFC failure", "", "A.P00#B.P00#", "failure 1", kRfcFailure, SummaryCounts("N", 2, 1, 1)},
       {"exception name with markup", "", "A.P00#B.P00#", "exception NO<DATA&MORE>", kException,
-       CountsMessage("N", 2, 1, 1)},
+       SummaryCounts("N", 2, 1, 1)},
       {"Tessaryn", "--mode=Tessaryn", "A.P00#B.P00#", "exception NO<DATA&MORE>", kException,
-       CountsMessage("N", 2, 1, 1)},
+       SummaryCounts("N", 2, 1, 1)},
       {"a missing profile after it keeps it", "", "A.P00#B.P00#M.P00#", "failure 1", kRfcFailure,
-       CountsMessage("N", 3, 1, 1)},
+       SummaryCounts("N", 3, 1, 1)},
       {"a failed open after it clears it", "", "A.P00#B.P00#X.P00#", "failure 1", "",
-       CountsMessage("N", 3, 1, 2)},
+       SummaryCounts("N", 3, 1, 2)},
       {"an earlier failed sizing leaves no trace", "", "B.P00#A.P00#", "failure 1", "",
-       CountsMessage("N", 2, 1, 1)},
+       SummaryCounts("N", 2, 1, 1)},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -658,8 +640,8 @@ TEST_P(MultiSystemRun, FailedLastSizingLeadsTheSummary) {
         ProfileIn(dir, "A.P00", ListedProfile("DSA", "hosta", "01")),
         ProfileIn(dir, "B.P00", ListedProfile("DSB", "hostb", "02")),
         ProfileIn(dir, "X.P00", ListedProfile("DSX", "hostx", "09")),
-        Landscape({HealthySystem("SA", "hosta", "01"),
-                   HealthySystem("SB", "hostb", "02").Set("DB02_DB4_GET_INFO", c.outcome)}),
+        LandscapeOf({HealthySystem("SA", "hosta", "01"),
+                     HealthySystem("SB", "hostb", "02").Set("DB02_DB4_GET_INFO", c.outcome)}),
     };
     if (c.mode.empty()) {
       // Inside the XML document the leftover text is escaped like every
@@ -685,14 +667,14 @@ TEST_P(MultiSystemRun, HealthySystemsShareStructuresAndKeepTheTraceFile) {
       ProfileIn(dir, "A.P00", ListedProfile("DSA", "hosta", "01")),
       ProfileIn(dir, "B.P00", ListedProfile("DSB", "hostb", "02")),
       ProfileIn(dir, "C.P00", ListedProfile("DSC", "hostc", "03")),
-      Landscape({HealthySystem("SA", "hosta", "01"), HealthySystem("SB", "hostb", "02"),
-                 HealthySystem("SC", "hostc", "03")}),
+      LandscapeOf({HealthySystem("SA", "hosta", "01"), HealthySystem("SB", "hostb", "02"),
+                   HealthySystem("SC", "hostc", "03")}),
       {std::string(kTraceFile), kOldTrace},
   };
   std::map<std::string, std::string> left;
   ProgramResult result = RunProgramKeepingFiles(
       files, Args({"x", "ITEM=N"}), {std::string(kJournalFile), std::string(kTraceFile)}, &left);
-  ExpectOutput(result, std::string(kXmlOpening) + XmlSummary(CountsMessage("N", 3, 3, 0)), 0);
+  ExpectOutput(result, std::string(kXmlOpening) + XmlSummary(SummaryCounts("N", 3, 3, 0)), 0);
   const std::string& journal = left[std::string(kJournalFile)];
   const std::string installs =
       "RfcInstallStructure name=\"CPU_ALL\" rows=13 -> 0 handle=1001\n"
@@ -757,12 +739,12 @@ TEST_P(MultiSystemRun, RunLogFollowsTheRunParameters) {
         {item_run ? kItemFile : kGlobalFile, c.listing_file},
         ProfileIn(dir, "A.P00", ListedProfile("DSA", "hosta", "01")),
         ProfileIn(dir, "X.P00", ListedProfile("DSX", "hostx", "09")),
-        Landscape({HealthySystem("SA", "hosta", "01")}),
+        LandscapeOf({HealthySystem("SA", "hosta", "01")}),
     };
     std::map<std::string, std::string> left;
     ProgramResult result =
         RunProgramKeepingFiles(files, Args(c.args), {std::string(kRunLogFile)}, &left);
-    ExpectOutput(result, std::string(kXmlOpening) + XmlSummary(CountsMessage("N", 2, 1, 1)), 0);
+    ExpectOutput(result, std::string(kXmlOpening) + XmlSummary(SummaryCounts("N", 2, 1, 1)), 0);
     if (c.log.empty()) {
       EXPECT_FALSE(left.contains(std::string(kRunLogFile)));
     } else {

@@ -34,11 +34,11 @@ constexpr std::string_view kClearPassword = "Qz4+Wp9";
 /// Listed profile `name` of a system on `host` / `sysnr`, logging on with
 /// kClearPassword.
 HostFile Listed(std::string_view name, std::string_view host, std::string_view sysnr) {
-  std::string destination = "DS" + std::string(name.substr(0, 1));
-  std::string profile =
-      LinesByPrefix(ProfileReaching(destination, host, sysnr), {kPassword}, false);
-  profile += std::string(kPassword) + " " + StoredPassword(kClearPassword) + "\n";
-  return {std::string(kProgramFilesDir) + std::string(name), profile};
+  HostFile profile =
+      ListedProfile(kProgramFilesDir, name, "DS" + std::string(name.substr(0, 1)), host, sysnr);
+  profile.bytes = LinesByPrefix(profile.bytes, {kPassword}, false) + std::string(kPassword) + " " +
+                  StoredPassword(kClearPassword) + "\n";
+  return profile;
 }
 
 SimSystem At(std::string_view sid, std::string_view host, std::string_view sysnr) {
@@ -58,12 +58,10 @@ std::vector<HostFile> FourSystems(std::string_view names) {
 /// The landscape of four healthy systems A to D whose opens, calls,
 /// receives and closes (eight in a measurement) take `delay_ms` each.
 HostFile FourSystemsLandscape(std::string_view delay_ms) {
-  LandscapeText landscape;
-  landscape.Add(At("SA", "hosta", "01").Set("delay_ms", delay_ms))
-      .Add(At("SB", "hostb", "02").Set("delay_ms", delay_ms))
-      .Add(At("SC", "hostc", "03").Set("delay_ms", delay_ms))
-      .Add(At("SD", "hostd", "04").Set("delay_ms", delay_ms));
-  return landscape.File();
+  return LandscapeOf({At("SA", "hosta", "01").Set("delay_ms", delay_ms),
+                      At("SB", "hostb", "02").Set("delay_ms", delay_ms),
+                      At("SC", "hostc", "03").Set("delay_ms", delay_ms),
+                      At("SD", "hostd", "04").Set("delay_ms", delay_ms)});
 }
 
 /// A process's file under /proc with its NULs turned into blanks; what

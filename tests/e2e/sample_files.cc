@@ -173,3 +173,12 @@ std::string ProfileReaching(std::string_view destination, std::string_view host,
   }
   return profile;
 }
+
+HostFile ProfileIn(std::string_view dir, std::string_view name, std::string profile) {
+  return {std::string(dir) + std::string(name), std::move(profile)};
+}
+
+HostFile ListedProfile(std::string_view dir, std::string_view name, std::string_view destination,
+                       std::string_view host, std::string_view sysnr) {
+  return ProfileIn(dir, name, ProfileReaching(destination, host, sysnr));
+}

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/e2e/program_run.h"
+
 // Host directories under the drive root, each ending in "/".
 /// The working directory of every run: "C:\work\".
 inline constexpr std::string_view kWorkDir = "C/work/";
@@ -92,6 +94,14 @@ std::string SpreadOverLines(std::string_view text, std::size_t width, MakeLine l
   }
   return lines;
 }
+
+/// Profile `name` holding `profile`, in the host directory `dir`.
+HostFile ProfileIn(std::string_view dir, std::string_view name, std::string profile);
+
+/// Profile `name` in the host directory `dir`, the usable profile reaching
+/// `destination` on `host` / `sysnr` (ProfileReaching).
+HostFile ListedProfile(std::string_view dir, std::string_view name, std::string_view destination,
+                       std::string_view host, std::string_view sysnr);
 
 /// The usable profile naming another system: its destination, host name and
 /// system number replaced.

@@ -24,12 +24,6 @@ const HostFile kOldTrace{std::string(kTraceFile), "ERROR       from an older run
 /// a start under Wine.
 constexpr auto kPromptEnd = std::chrono::seconds(8);
 
-HostFile ListedProfile(std::string_view name, std::string_view destination, std::string_view host,
-                       std::string_view sysnr) {
-  return {std::string(kProgramFilesDir) + std::string(name),
-          ProfileReaching(destination, host, sysnr)};
-}
-
 TEST(Watchdog, NamesTheSystemAndTheStepThatHung) {
   static const struct {
     const char* name;
@@ -59,9 +53,9 @@ TEST(Watchdog, NamesTheSystemAndTheStepThatHung) {
        "Error 1140: No answer from PRD within 1 s (RfcClose)..."},
       {"multi-system run: the second listed system",
        {{kItemFile, ItemLine("A.P00#B.P00#C.P00#") + "\n"},
-        ListedProfile("A.P00", "DSA", "hosta", "01"),
-        ListedProfile("B.P00", "DSB", "hostb", "02"),
-        ListedProfile("C.P00", "DSC", "hostc", "03"),
+        ListedProfile(kProgramFilesDir, "A.P00", "DSA", "hosta", "01"),
+        ListedProfile(kProgramFilesDir, "B.P00", "DSB", "hostb", "02"),
+        ListedProfile(kProgramFilesDir, "C.P00", "DSC", "hostc", "03"),
         LandscapeText()
             .Add(SystemAt("SA", "hosta", "01"))
             .Add(SystemAt("SB", "hostb", "02").Set("hang", "GET_CPU_ALL"))
@@ -73,8 +67,8 @@ TEST(Watchdog, NamesTheSystemAndTheStepThatHung) {
        true},
       {"multi-system run with console lines",
        {{kItemFile, ItemLine("A.P00#B.P00#") + "\n"},
-        ListedProfile("A.P00", "DSA", "hosta", "01"),
-        ListedProfile("B.P00", "DSB", "hostb", "02"),
+        ListedProfile(kProgramFilesDir, "A.P00", "DSA", "hosta", "01"),
+        ListedProfile(kProgramFilesDir, "B.P00", "DSB", "hostb", "02"),
         LandscapeText()
             .Add(SystemAt("SA", "hosta", "01"))
             .Add(SystemAt("SB", "hostb", "02").Set("hang", "DB02_DB4_GET_INFO"))
