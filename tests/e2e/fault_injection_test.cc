@@ -734,4 +734,44 @@ TEST(FaultInjection, LeftoversAtTheOldDraftName) {
   }
 }
 
+// Beside the computed cases above: each way a multi-system run ends, with
+// its output written out in full.
+TEST(FaultInjection, EachWayAMultiSystemRunEndsWrittenOut) {
+  const std::string dir(kProgramFilesDir);
+  static const struct {
+    const char* name;
+    SimSystem b;
+    int exit_code;
+    std::string out;
+  } kCases[] = {
+      {"summary, B's logon refused", SystemAt("SB", "hostb", "02").Set("password", "other"), 0,
+       "\n<Prtg>\n\n\n<Text>(***) North: NoSystems=3, Processed=1, Failed=1</Text>\n\n</Prtg>\n\n"},
+      // Its message stands in front of the summary, outside the text element.
+      {"summary, the last system's sizing failed",
+       SystemAt("SB", "hostb", "02").Set("DB02_DB4_GET_INFO", "exception NO_DATA"), 0,
+       "\n<Prtg>\n\nError 1012: Exception.: NO_DATA\n<Text>(***) North: NoSystems=3, Processed=1, "
+       "Failed=1</Text>\n\n</Prtg>\n\n"},
+      {"B on another database ends the run",
+       SystemAt("SB", "hostb", "02").Set("RFCDBSYS", "ORACLE"), 2,
+       "\n<Prtg>\n\n<Error>1</Error>\n<Text>Error 1018: DataBase mismatch !</Text>\n</Prtg>\n"},
+      {"the library's error handler at B",
+       SystemAt("SB", "hostb", "02").Set("RFC_SYSTEM_INFO", "handler"), 1,
+       "\n<Prtg>\n\n<Error>1</Error>\n<Text>RFC error - operation/code: RfcReceive RFC_SYSTEM_INFO "
+       "- "
+       "key: RFC_ERROR_COMMUNICATION - status: RfcReceive RFC_SYSTEM_INFO - message: connection "
+       "to partner broken during RFC_SYSTEM_INFO - internal status: rfcsim: system SB, "
+       "RFC_SYSTEM_INFO: handler on receive</Text>\n</Prtg>\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ProgramResult result =
+        RunProgram({{dir + "Quadrant.Prf", ItemLine("A.P00#M.P00#B.P00#") + "\n"},
+                    ListedProfile(dir, "A.P00", "DSA", "hosta", "01"),
+                    ListedProfile(dir, "B.P00", "DSB", "hostb", "02"),
+                    LandscapeOf({SystemAt("SA", "hosta", "01"), c.b})},
+                   {"x", "ITEM=North"});
+    ExpectOutput(result, c.out, c.exit_code);
+  }
+}
+
 }  // namespace

@@ -524,4 +524,55 @@ TEST(SingleSystemRun, StructuresInstalledOncePerProcess) {
             "RfcInstallStructure name=\"MISSOBJ\" rows=1 -> 0 handle=1004\n");
 }
 
+// Beside the computed cases above: each way a single-system run ends, with
+// its output written out in full.
+TEST(SingleSystemRun, EachWayItEndsWrittenOut) {
+  const std::string channels =
+      "<Result><Channel>DB-Table Sizes</Channel>\n<Unit>Custom</Unit>\n"
+      "<CustomUnit>MByte</CustomUnit>\n<Value>1234</Value></Result>\n\n"
+      "<Result><Channel>Prim.Key Sizes</Channel>\n<Unit>Custom</Unit>\n"
+      "<CustomUnit>MByte</CustomUnit>\n<Value>0</Value></Result>\n\n"
+      "<Result><Channel>Index Sizes</Channel>\n<Unit>Custom</Unit>\n"
+      "<CustomUnit>MByte</CustomUnit>\n<Value>2</Value></Result>\n\n"
+      "<Result><Channel>DBase Size</Channel>\n<Unit>Custom</Unit>\n"
+      "<CustomUnit>MByte</CustomUnit>\n<Value>1238</Value></Result>\n";
+  static const struct {
+    const char* name;
+    std::string setting, value;
+    int exit_code;
+    std::string out;
+  } kCases[] = {
+      {"measured", "", "", 0,
+       "\n<Prtg>\n\n<Text>(PRD) Kestrelon: Info=DB4,Date=20240115,Time=083000,Sid=PRD     "
+       "</Text>\n\n" +
+           channels + "\n</Prtg>\n"},
+      {"open refused", "user", "OTHER", 2,
+       "<Prtg>\n<Error>1</Error>\n<Text>Error 1011: RFC-Open for PRD failed !</Text>\n</Prtg>\n"},
+      {"a failed check", "RFC_SYSTEM_INFO", "exception NO_AUTHORITY", 2,
+       "<Prtg>\n<Error>1</Error>\n<Text>Error 1012: Exception.: NO_AUTHORITY - exception "
+       "NO_AUTHORITY raised by RFC_SYSTEM_INFO</Text>\n</Prtg>\n"},
+      {"another database", "RFCDBSYS", "ORACLE", 2,
+       "<Prtg>\n<Error>1</Error>\n<Text>Error 1018: DataBase mismatch !</Text>\n</Prtg>\n"},
+      {"a failed sizing", "DB02_DB4_GET_INFO", "failure 23", 2,
+       "<Prtg>\n<Error>1</Error>\n<Text>Error 1015: Other Failure raised ! - DB02_DB4_GET_INFO "
+       "failed with code 23</Text>\n</Prtg>\n"},
+      {"a size that is no figure", "TAB_SIZE", "-5", 2,
+       "<Prtg>\n<Error>1</Error>\n<Text>Error 1120: Invalid TAB_SIZE figure received... - Look "
+       "for Trace-File</Text>\n</Prtg>\n"},
+      {"the library's error handler", "GET_CPU_ALL", "handler", 1,
+       "<Prtg>\n<Error>1</Error>\n<Text>RFC error - operation/code: RfcReceive GET_CPU_ALL - "
+       "key: RFC_ERROR_COMMUNICATION - status: RfcReceive GET_CPU_ALL - message: connection to "
+       "partner broken during GET_CPU_ALL - internal status: rfcsim: system PRD, GET_CPU_ALL: "
+       "handler on receive</Text>\n</Prtg>\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SimSystem system =
+        ReachableSystem().Set("TAB_SIZE", "1234567").Set("CST_SIZE", "999").Set("IDX_SIZE", "2500");
+    if (!c.setting.empty()) system.Set(c.setting, c.value);
+    ExpectOutput(RunProgram({PrtgProfile(UsableProfile()), LandscapeWith(system)}, {"PRD"}), c.out,
+                 c.exit_code);
+  }
+}
+
 }  // namespace
