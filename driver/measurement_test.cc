@@ -66,12 +66,6 @@ class FakeLibrary final : public RfcOperations {
 // Measures in a working directory of its own, where the trace file lies.
 class MeasureSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-  }
-  void TearDown() override { std::filesystem::current_path(home_); }
-
   SystemMeasurement Measure(bool usable = true) {
     Output output;
     FailureReport failure = FailureReportFor(&library_, output, stdout, false);
@@ -84,7 +78,7 @@ class MeasureSystemTest : public ::testing::Test {
   ParameterKeywords keywords_;
   ConnectionParameters profile_;
   TempDirectory dir_;
-  std::filesystem::path home_;
+  WorkingDirectoryIn in_dir_{dir_.path()};
 };
 
 const std::vector<std::string> kAllCalls = {

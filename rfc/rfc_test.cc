@@ -75,19 +75,13 @@ TEST(SystemNumberTest, ReadsTheLeadingNumber) {
 // Runs the scan in a fresh working directory, where the trace file lies.
 class ScanTraceFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-  }
-  void TearDown() override { std::filesystem::current_path(home_); }
-
   std::string Scan(const std::optional<std::string>& trace) {
     if (trace) dir_.Write("Dev_Rfc.Trc", *trace);
     return "Error 1014: RFC-Failure raised !" + ScanTraceFile(PathMap{});
   }
 
   TempDirectory dir_;
-  std::filesystem::path home_;
+  WorkingDirectoryIn in_dir_{dir_.path()};
 };
 
 TEST_F(ScanTraceFileTest, AppendsTheLastErrorAfterTheLastErrorBlock) {

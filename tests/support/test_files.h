@@ -94,4 +94,20 @@ class TempDirectory {
   std::filesystem::path path_;
 };
 
+/// Makes `directory` the working directory for as long as the object lives,
+/// then returns to the one before.
+class WorkingDirectoryIn {
+ public:
+  explicit WorkingDirectoryIn(const std::filesystem::path& directory)
+      : home_(std::filesystem::current_path()) {
+    std::filesystem::current_path(directory);
+  }
+  ~WorkingDirectoryIn() { std::filesystem::current_path(home_); }
+  WorkingDirectoryIn(const WorkingDirectoryIn&) = delete;
+  WorkingDirectoryIn& operator=(const WorkingDirectoryIn&) = delete;
+
+ private:
+  std::filesystem::path home_;
+};
+
 #endif  // KESTRELON_TESTS_SUPPORT_TEST_FILES_H_
