@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "base/child_process.h"
+#include "base/text.h"
 
 struct ChildProcess::Handles {
   HANDLE process = nullptr;
@@ -347,15 +347,12 @@ void ChildProcess::End() {
 }
 
 std::optional<ReportPipe> ReportPipe::Open(std::string_view value) {
-  // Decimal digits only: from_chars takes no sign, blank or prefix for an
-  // unsigned number.
-  std::uintptr_t number = 0;
-  const char* end = value.data() + value.size();
-  auto [stop, fault] = std::from_chars(value.data(), end, number);
-  if (fault != std::errc() || stop != end) return std::nullopt;
-  HANDLE handle = reinterpret_cast<HANDLE>(number);
+  // Decimal digits only: an unsigned number takes no sign, blank or prefix.
+  std::optional<std::uintptr_t> number = DecimalNumber<std::uintptr_t>(value);
+  if (!number) return std::nullopt;
+  HANDLE handle = reinterpret_cast<HANDLE>(*number);
   if (GetFileType(handle) != FILE_TYPE_PIPE) return std::nullopt;
-  return ReportPipe(static_cast<std::intptr_t>(number));
+  return ReportPipe(static_cast<std::intptr_t>(*number));
 }
 
 bool ReportPipe::Write(std::string_view bytes) const {

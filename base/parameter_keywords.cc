@@ -1,7 +1,6 @@
 #include "base/parameter_keywords.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "base/text.h"
 
@@ -50,10 +49,7 @@ long SelectedChannel(std::string_view parameter_text, std::string_view parameter
 std::optional<int> BoundedWholeNumber(std::string_view text, int minimum, int maximum) {
   // from_chars takes a minus sign; a value of ours never has one.
   if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
-  int number = 0;
-  const char* end = text.data() + text.size();
-  std::from_chars_result read = std::from_chars(text.data(), end, number);
-  if (read.ec != std::errc() || read.ptr != end) return std::nullopt;
-  if (number < minimum || number > maximum) return std::nullopt;
+  std::optional<int> number = DecimalNumber<int>(text);
+  if (!number || *number < minimum || *number > maximum) return std::nullopt;
   return number;
 }

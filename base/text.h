@@ -5,6 +5,8 @@
 #ifndef KESTRELON_BASE_TEXT_H_
 #define KESTRELON_BASE_TEXT_H_
 
+#include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,18 @@ inline std::string_view CutBefore(std::string_view text, std::string_view stop) 
 /// text is too short to reach that column.
 inline std::string_view FromColumn(std::string_view text, std::size_t column) {
   return text.size() < column ? std::string_view() : text.substr(column - 1);
+}
+
+/// The number that the whole of `text` writes in decimal, as from_chars reads
+/// it: digits, after a minus sign for a signed type only; no blank, no plus,
+/// nothing after. nullopt for anything else or a number `Number` cannot hold.
+template <typename Number>
+std::optional<Number> DecimalNumber(std::string_view text) {
+  Number number{};
+  const char* end = text.data() + text.size();
+  std::from_chars_result read = std::from_chars(text.data(), end, number);
+  if (text.empty() || read.ec != std::errc() || read.ptr != end) return std::nullopt;
+  return number;
 }
 
 /// Every `from` byte of the text replaced by `to`.

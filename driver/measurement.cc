@@ -7,10 +7,6 @@
 
 namespace {
 
-void MarkStep(const ConnectionContext& context, std::string_view step) {
-  if (context.progress != nullptr) context.progress->SetStep(step);
-}
-
 // A failed check's message with the trace file's remark, cut to the message
 // area.
 std::string FailedCheckMessage(const std::string& message, const PathMap& paths) {
@@ -53,7 +49,7 @@ void MeasureOpenSystem(RfcOperations& library, const SystemToMeasure& system,
 
 SystemMeasurement MeasureSystem(RfcOperations& library, const SystemToMeasure& system) {
   SystemMeasurement measured;
-  MarkStep(system.context, "RfcEnvironment");
+  system.context.MarkStep("RfcEnvironment");
   InstallRfcEnvironment(system.failure);
   if (system.environment_installed) system.environment_installed();
   if (system.usable) {

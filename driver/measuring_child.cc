@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "base/child_process.h"
+#include "base/text.h"
 #include "driver/run_state.h"
 
 namespace {
@@ -167,14 +168,6 @@ void ForEachSizesField(Sizes& sizes, VisitText text, VisitNumber number) {
   number("idx-figure", sizes.figures[2]);
 }
 
-// A whole decimal number of the type of `number`, nothing before or after.
-template <typename Number>
-bool ReadNumber(std::string_view text, Number& number) {
-  const char* end = text.data() + text.size();
-  std::from_chars_result read = std::from_chars(text.data(), end, number);
-  return !text.empty() && read.ec == std::errc() && read.ptr == end;
-}
-
 std::optional<ChildReport> MeasuredReport(const Fields& fields) {
   auto values = RequiredFields(fields, {"ending", "message", "kept-lines"});
   if (!values) return std::nullopt;
@@ -198,7 +191,11 @@ std::optional<ChildReport> MeasuredReport(const Fields& fields) {
       },
       [&](std::string_view key, auto& number) {
         const std::string* value = Field(fields, key);
-        whole = whole && value != nullptr && ReadNumber(*value, number);
+        auto read = value != nullptr
+                        ? DecimalNumber<std::remove_reference_t<decltype(number)>>(*value)
+                        : std::nullopt;
+        whole = whole && read.has_value();
+        if (read) number = *read;
       });
   if (!whole) return std::nullopt;
   return report;

@@ -105,10 +105,6 @@ bool FitsConnectionFile(std::FILE* destination_file) {
   return size && *size <= kMaxConnectionFileBytes;
 }
 
-void MarkStep(const ConnectionContext& context, std::string_view step) {
-  if (context.progress != nullptr) context.progress->SetStep(step);
-}
-
 // Copies the destination file into "SapRfc.ini" and opens the connection
 // through it, holding the lock of "SapRfc.ini.lock" from before the copy
 // until RfcOpenEx has returned: runs that start together in one working
@@ -119,7 +115,7 @@ std::optional<RfcConnectionHandle> OpenThroughConnectionFile(const RfcLibrary& r
                                                              const ConnectionParameters& profile,
                                                              const ConnectionContext& context) {
   const PathMap& paths = context.paths;
-  MarkStep(context, "SapRfc.ini");
+  context.MarkStep("SapRfc.ini");
   FileLock lock = FileLock::Take(paths, kConnectionFileLock, kConnectionFileLockWait);
   if (!lock.held() || !CopyConnectionFile(destination_file.get(), paths)) return std::nullopt;
   destination_file.reset();
@@ -127,7 +123,7 @@ std::optional<RfcConnectionHandle> OpenThroughConnectionFile(const RfcLibrary& r
   // The library may write the whole extended record; the program does not
   // read it (RfcLastError tells the failure report what went wrong).
   RfcErrorInfoEx error_info{};
-  MarkStep(context, "RfcOpenEx");
+  context.MarkStep("RfcOpenEx");
   return rfc.RfcOpenEx(connect_string.c_str(), &error_info);
 }
 
@@ -160,7 +156,7 @@ RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParam
     return 0;
   }
   if (!destination_file) {
-    MarkStep(context, "RfcOpen");
+    context.MarkStep("RfcOpen");
     RfcConnectionHandle handle = rfc.RfcOpen(&session.open_options);
     WriteRunLog(session.log, context.paths, context.keywords.syslog,
                 static_cast<std::int32_t>(handle), "RfcOpen called", "");

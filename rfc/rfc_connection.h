@@ -84,6 +84,11 @@ struct ConnectionContext {
   /// Told each step ("RfcOpen"; "SapRfc.ini" for the lock and the copy,
   /// then "RfcOpenEx"), so that a watchdog can name the one that hangs.
   Progress* progress = nullptr;
+
+  /// Tells `progress`, when there is one, the step the run now waits for.
+  void MarkStep(std::string_view step) const {
+    if (progress != nullptr) progress->SetStep(step);
+  }
 };
 
 /// Opens the connection and answers its handle; 0 when none was opened
