@@ -13,7 +13,6 @@
 #include <optional>
 #include <thread>
 
-#include "base/file_lock.h"
 #include "base/fixed_text.h"
 #include "base/host_files.h"
 #include "base/line_reader.h"
@@ -179,115 +178,17 @@ class InWorkingDirectoryTest : public ::testing::Test {
   PathMap paths_;
 };
 
-using CreateNewForWritingTest = InWorkingDirectoryTest;
-
-TEST_F(CreateNewForWritingTest, CreatesOnlyWhereNothingIsThere) {
-  FilePtr created = CreateNewForWriting(paths_, "new.txt");
-  ASSERT_TRUE(created);
-  std::fputs("written", created.get());
-  created.reset();
-  EXPECT_EQ(WholeFile("new.txt"), "written");
-
-  // A second creation under that name finds the file and leaves it alone.
-  EXPECT_FALSE(CreateNewForWriting(paths_, "new.txt"));
-  EXPECT_EQ(WholeFile("new.txt"), "written");
-  EXPECT_FALSE(CreateNewForWriting(paths_, "missing-dir\\new.txt"));
-}
-
-TEST(DraftPathTest, NamesADraftOfItsOwnBesideTheFile) {
-  // The file's name + "." + process id + "-" + count + ".new".
-  const std::string file = "C:\\work\\SapRfc.ini";
-  const std::string first = DraftPath(file);
-  const std::string second = DraftPath(file);
-  EXPECT_NE(first, second);
-  for (const std::string& draft : {first, second}) {
-    ASSERT_TRUE(draft.starts_with(file + ".") && draft.ends_with(".new")) << draft;
-    std::string middle = draft.substr(file.size() + 1, draft.size() - file.size() - 5);
-    std::size_t dash = middle.find('-');
-    EXPECT_TRUE(dash != std::string::npos && dash > 0 && dash + 1 < middle.size()) << draft;
-    EXPECT_EQ(middle.find_first_not_of("0123456789-"), std::string::npos) << draft;
-  }
-  // One process: the same id, another count.
-  EXPECT_EQ(first.substr(0, first.rfind('-')), second.substr(0, second.rfind('-')));
-}
-
-using FileLockTest = InWorkingDirectoryTest;
-
-TEST_F(FileLockTest, CreatesTheLockFileAndKeepsIt) {
-  {
-    FileLock lock = FileLock::Take(paths_, "x.lock", 0ms);
-    EXPECT_TRUE(lock.held());
-    EXPECT_EQ(WholeFile("x.lock"), "");
-  }
-  EXPECT_EQ(WholeFile("x.lock"), "") << "the lock file went with the lock";
-  // A lock file that is there already is used as it is.
-  dir_.Write("y.lock", "left by someone");
-  EXPECT_TRUE(FileLock::Take(paths_, "y.lock", 0ms).held());
-  EXPECT_EQ(WholeFile("y.lock"), "left by someone");
-  EXPECT_FALSE(FileLock::Take(paths_, "missing-dir\\x.lock", 0ms).held());
-}
-
-TEST_F(FileLockTest, ExcludesAnotherHolderUntilReleased) {
-  FileLock first = FileLock::Take(paths_, "x.lock", 0ms);
-  ASSERT_TRUE(first.held());
-
-  // Held: a second taker tries for its whole wait, then holds nothing.
-  Clock::time_point start = Clock::now();
-  EXPECT_FALSE(FileLock::Take(paths_, "x.lock", 100ms).held());
-  EXPECT_GE(Clock::now() - start, 100ms);
-  EXPECT_LT(Clock::now() - start, 5s);
-
-  // A move hands the lock on: it stays held.
-  FileLock moved = std::move(first);
-  EXPECT_FALSE(first.held());
-  EXPECT_TRUE(moved.held());
-  EXPECT_FALSE(FileLock::Take(paths_, "x.lock", 0ms).held());
-
-  // Released while a second taker waits: it gets the lock then.
-  std::thread releaser([&moved] {
-    std::this_thread::sleep_for(50ms);
-    moved = FileLock();
-  });
-  start = Clock::now();
-  FileLock second = FileLock::Take(paths_, "x.lock", 5s);
-  Clock::duration waited = Clock::now() - start;
-  releaser.join();
-  EXPECT_TRUE(second.held());
-  EXPECT_GE(waited, 40ms);
-  EXPECT_LT(waited, 4s);
-}
-
 #ifndef _WIN32
-// A link planted in the place of a file the program creates anew or locks:
-// both refuse it, and neither the file it names nor a missing one it names
-// is touched.
+// A link planted in the place of the run log: it is refused, and neither the
+// file it names nor a missing one it names is touched.
 using LinkInThePlaceTest = InWorkingDirectoryTest;
 
 TEST_F(LinkInThePlaceTest, IsNeverFollowed) {
   dir_.Write("target.txt", "precious");
-  static const struct {
-    const char* name;
-    bool (*opens)(const PathMap& paths, std::string_view name);
-  } kOpeners[] = {
-      {"CreateNewForWriting",
-       [](const PathMap& paths, std::string_view name) {
-         return CreateNewForWriting(paths, name) != nullptr;
-       }},
-      {"FileLock::Take",
-       [](const PathMap& paths, std::string_view name) {
-         return FileLock::Take(paths, name, 0ms).held();
-       }},
-      {"OpenForAppending",
-       [](const PathMap& paths, std::string_view name) {
-         return OpenForAppending(paths, name) != nullptr;
-       }},
-  };
-  for (const auto& opener : kOpeners) {
-    for (const char* target : {"target.txt", "none.txt"}) {
-      fs::remove("link");
-      fs::create_symlink(target, "link");
-      EXPECT_FALSE(opener.opens(paths_, "link")) << opener.name << ", link to " << target;
-    }
+  for (const char* target : {"target.txt", "none.txt"}) {
+    fs::remove("link");
+    fs::create_symlink(target, "link");
+    EXPECT_FALSE(OpenForAppending(paths_, "link")) << "link to " << target;
   }
   EXPECT_EQ(WholeFile("target.txt"), "precious");
   EXPECT_FALSE(fs::exists("none.txt")) << "the link's missing target was created";
@@ -331,13 +232,9 @@ TEST_F(OnlyRegularFilesTest, RegularFilesAreReadAppendedAndDeleted) {
 TEST_F(OnlyRegularFilesTest, CreatedFilesAreTheOwnersAlone) {
   mode_t old_mask = umask(022);
   FilePtr appended = OpenForAppending(paths_, "log.txt");
-  FilePtr created = CreateNewForWriting(paths_, "new.txt");
   umask(old_mask);
-  ASSERT_TRUE(appended && created);
-  for (const char* name : {"log.txt", "new.txt"}) {
-    EXPECT_EQ(fs::status(name).permissions(), fs::perms::owner_read | fs::perms::owner_write)
-        << name;
-  }
+  ASSERT_TRUE(appended);
+  EXPECT_EQ(fs::status("log.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 #else
 
@@ -352,7 +249,6 @@ TEST(OnlyRegularFilesTest, ReservedDeviceNamesAreNeverOpened) {
     for (const std::string& path : {name, in_dir + name}) {
       EXPECT_FALSE(CanOpen(paths, path)) << path;
       EXPECT_FALSE(OpenForAppending(paths, path)) << path;
-      EXPECT_FALSE(CreateNewForWriting(paths, path)) << path;
     }
   }
   EXPECT_FALSE(CanOpen(paths, "\\\\.\\pipe\\none"));

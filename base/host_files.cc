@@ -1,6 +1,5 @@
 #include "base/host_files.h"
 
-#include <atomic>
 #include <cstdio>
 
 #include "base/host_files_platform.h"
@@ -17,18 +16,6 @@ bool CanOpen(const PathMap& paths, std::string_view windows_path) {
   return OpenForReading(paths, windows_path) != nullptr;
 }
 
-FilePtr CreateNewForWriting(const PathMap& paths, std::string_view windows_path) {
-  std::string host = paths.HostPath(windows_path);
-  if (host.empty()) return nullptr;
-  return platform::CreateNewHostFile(host);
-}
-
-std::string DraftPath(std::string_view windows_path) {
-  static std::atomic<unsigned long> drafts_named{0};
-  return std::string(windows_path) + "." + std::to_string(platform::ProcessId()) + "-" +
-         std::to_string(++drafts_named) + ".new";
-}
-
 FilePtr OpenForAppending(const PathMap& paths, std::string_view windows_path) {
   std::string host = paths.HostPath(windows_path);
   if (host.empty()) return nullptr;
@@ -41,11 +28,6 @@ FilePtr OpenForAppending(const PathMap& paths, std::string_view windows_path) {
 // write call.
 bool AppendWhole(std::FILE* file, std::string_view text) {
   return platform::AppendWholeText(file, text);
-}
-
-void RemoveHostFile(const PathMap& paths, std::string_view windows_path) {
-  std::string host = paths.HostPath(windows_path);
-  if (!host.empty()) std::remove(host.c_str());
 }
 
 void RemoveRegularFile(const PathMap& paths, std::string_view windows_path) {

@@ -47,18 +47,6 @@ std::optional<std::uint64_t> FileSize(std::FILE* file);
 /// True when OpenForReading would succeed; nothing stays open.
 bool CanOpen(const PathMap& paths, std::string_view windows_path);
 
-/// Creates a new file for writing as bytes, only when nothing has that name:
-/// an existing file is never opened, nor a link in its place followed, so
-/// what another process prepared under that name stays untouched. Null when
-/// the name is taken or the file cannot be created.
-FilePtr CreateNewForWriting(const PathMap& paths, std::string_view windows_path);
-
-/// A name for a draft of `windows_path` beside it that no other process
-/// uses: the name + "." + the process id + "-" + a count of the drafts this
-/// process has named + ".new" ("SapRfc.ini.4711-1.new"). Beside the file, so
-/// that renaming the draft over it stays on one file system.
-std::string DraftPath(std::string_view windows_path);
-
 /// Opens a regular file for appending, creating it if needed; null on
 /// failure, for anything but a regular file, and (POSIX) for a link in its
 /// place, which would send the writes to whatever file the link names.
@@ -72,9 +60,6 @@ FilePtr OpenForAppending(const PathMap& paths, std::string_view windows_path);
 /// processes append to the same file (on Windows the writers also take
 /// turns under a file lock, for Wine). False when not all of it was written.
 bool AppendWhole(std::FILE* file, std::string_view text);
-
-/// Deletes a file or a link (only the link); a missing file is no error.
-void RemoveHostFile(const PathMap& paths, std::string_view windows_path);
 
 /// Deletes the file only when it is a regular file (not a link, a pipe or a
 /// device, which belong to whoever put them there); a missing file is no

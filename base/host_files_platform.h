@@ -12,7 +12,6 @@
 
 namespace host_files_platform {
 
-unsigned long ProcessId();
 /// A regular file opened for reading as bytes; null for anything else.
 FilePtr OpenHostForReading(const std::string& host_path);
 /// A regular file opened so that every write lands at its end in one step.
@@ -20,9 +19,6 @@ FilePtr OpenHostForAppending(const std::string& host_path);
 bool AppendWholeText(std::FILE* file, std::string_view text);
 /// A regular file, not a link, a device or a directory.
 bool IsRegularFile(const std::string& host_path);
-/// A new file, created only when nothing has its name.
-FilePtr CreateNewHostFile(const std::string& host_path);
-
 }  // namespace host_files_platform
 
 #endif  // KESTRELON_BASE_HOST_FILES_PLATFORM_H_

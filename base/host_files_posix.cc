@@ -41,8 +41,6 @@ std::optional<std::uint64_t> FileSize(std::FILE* file) {
 
 namespace host_files_platform {
 
-unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
-
 namespace {
 
 // The files the program creates are its owner's alone (mode 0600): the run
@@ -93,17 +91,6 @@ bool AppendWholeText(std::FILE* file, std::string_view text) {
 bool IsRegularFile(const std::string& host_path) {
   struct stat info;
   return lstat(host_path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// O_EXCL fails when the name exists, a link included (O_NOFOLLOW says the
-// same outright).
-FilePtr CreateNewHostFile(const std::string& host_path) {
-  int descriptor = open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        kCreatedFileMode);
-  if (descriptor < 0) return nullptr;
-  FilePtr file(fdopen(descriptor, "wb"));
-  if (!file) close(descriptor);
-  return file;
 }
 
 }  // namespace host_files_platform

@@ -23,8 +23,6 @@ std::optional<std::uint64_t> FileSize(std::FILE* file) {
 
 namespace host_files_platform {
 
-unsigned long ProcessId() { return GetCurrentProcessId(); }
-
 namespace {
 
 // A name Windows takes for a device in any directory and with any
@@ -144,15 +142,6 @@ bool IsRegularFile(const std::string& host_path) {
   DWORD attributes = GetFileAttributesA(host_path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
-}
-
-// CREATE_NEW fails when the name exists in any form, a link included.
-FilePtr CreateNewHostFile(const std::string& host_path) {
-  if (IsDeviceName(host_path)) return nullptr;
-  HANDLE handle = CreateFileA(host_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  return WritingStream(handle);
 }
 
 }  // namespace host_files_platform

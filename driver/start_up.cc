@@ -152,12 +152,14 @@ Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output
 
   run.keywords = ReadKeywords(run.ParameterText.view(), run.ParameterKeys.view());
 
-  // A backslash in the first position alone does not split: "\x" is a name.
+  // Windows takes "/" as a directory separator as it takes "\", so both
+  // split: a name never reaches the profile search with a directory in it.
+  // A separator in the first position alone does not split: "\x" is a name.
   std::string directory;
-  std::size_t last_backslash = profile.rfind('\\');
-  if (last_backslash != std::string::npos && last_backslash >= 1) {
-    directory = profile.substr(0, last_backslash + 1);
-    profile.erase(0, last_backslash + 1);
+  std::size_t last_separator = profile.find_last_of("\\/");
+  if (last_separator != std::string::npos && last_separator >= 1) {
+    directory = profile.substr(0, last_separator + 1);
+    profile.erase(0, last_separator + 1);
   }
   if (IsGlobalProfile(profile)) {
     run.MultiSystemRun = true;

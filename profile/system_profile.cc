@@ -51,6 +51,13 @@ const ProfileField kProfileFields[] = {
 };
 #undef KESTRELON_FIELD
 
+// The destination names the file "SapRfc." + destination in the working
+// directory: a separator, a drive or ".." would name a file elsewhere.
+bool IsDestinationName(std::string_view destination) {
+  return destination.find_first_of("/\\:") == std::string_view::npos &&
+         destination.find("..") == std::string_view::npos;
+}
+
 // One profile being read: the first fault ends a strict read; a listed read
 // only remembers that there was one.
 class ProfileRead {
@@ -83,6 +90,7 @@ class ProfileRead {
     for (const ProfileField& field : kProfileFields) {
       if (field.length(parameters_) < field.minimum) return FailInvalidParameters();
     }
+    if (!IsDestinationName(parameters_.Destination.view())) return FailInvalidParameters();
   }
 
  private:

@@ -165,6 +165,16 @@ TEST(SystemProfileTest, ListedReaderMarksFaultsAndKeepsEarlierValues) {
   EXPECT_EQ(params.Password.view(), "secret");
 }
 
+TEST(SystemProfileTest, ListedReaderMarksADestinationThatIsNoName) {
+  for (const char* destination : {"../PRD", "a/b", "a\\b", "C:PRD", "..", "P..D"}) {
+    ConnectionParameters params;
+    std::string text = ProfileText({{"Destination:", std::string(" ") + destination}});
+    EXPECT_EQ(ReadSystemProfile(FileWith(text), ProfileReader::kListed, "A", kKey, params),
+              std::nullopt);
+    EXPECT_EQ(params.ProfileState, kProfileUnusable) << destination;
+  }
+}
+
 TEST(SystemProfileTest, ListedReaderStoresAPasswordWhoseOnlyFaultIsItsForm) {
   ConnectionParameters params;
   std::string stored = Stored("newpw") + " ";  // 25 characters, check digit intact

@@ -1,17 +1,15 @@
 #include "rfc/rfc_connection.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <optional>
 #include <string>
-#include <utility>
+#include <vector>
 
-#include "base/file_lock.h"
 #include "base/text.h"
 #include "output/messages.h"
+#include "rfc/destination_entry.h"
 
 namespace {
-
-constexpr std::string_view kConnectionFile = "SapRfc.ini";
 
 const char* TextOrNull(const auto& text) { return text.empty() ? nullptr : text.c_str(); }
 
@@ -62,69 +60,80 @@ void FillOpenRecords(RfcSession& session) {
   };
 }
 
-// Copies the destination file into "SapRfc.ini" through a draft that
-// replaces the old file only once it is complete, so the library never finds
-// a half-written file. The draft's name is this run's own and the draft is
-// created new, so no other run's draft, nor a file or link planted in the
-// working directory, is ever written to.
-bool CopyConnectionFile(std::FILE* destination_file, const PathMap& paths) {
-  const std::string draft_name = DraftPath(kConnectionFile);
-  // A file of that name can only be left over from an earlier process that
-  // had this process id and ended before its rename: no other run drafts
-  // while this one holds the lock. Removing a link removes only the link.
-  RemoveHostFile(paths, draft_name);
-  FilePtr draft = CreateNewForWriting(paths, draft_name);
-  if (!draft) return false;
-  char chunk[4096];
-  std::size_t got;
-  std::uint64_t copied = 0;
-  bool written = true;
-  while (written && (got = std::fread(chunk, 1, sizeof chunk, destination_file)) > 0) {
-    // A file that grew past the bound since it was measured is not copied.
-    copied += got;
-    written = copied <= kMaxConnectionFileBytes && std::fwrite(chunk, 1, got, draft.get()) == got;
-  }
-  written = std::fclose(draft.release()) == 0 && written;
-  std::error_code error;
-  if (written) {
-    std::filesystem::rename(paths.HostPath(draft_name), paths.HostPath(kConnectionFile), error);
-  }
-  if (!written || error) RemoveHostFile(paths, draft_name);
-  return written && !error;
+// The logon words of the connect string come from the profile; an entry's
+// own are left out, as is its "DEST=", which would send the library to a
+// "SapRfc.ini" of its own finding.
+bool IsLogonKey(std::string_view key) {
+  return key == "CLIENT" || key == "USER" || key == "PASSWD" || key == "LANG" || key == "DEST";
 }
 
-std::string ConnectString(const ConnectionParameters& profile) {
-  return "CLIENT=" + profile.Client.str() + " USER=" + profile.User.str() +
-         " PASSWD=" + profile.Password.str() + " LANG=D DEST=" + profile.Destination.str();
+bool IsKeyCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+
+// A connect string is blank-separated words of text: a key or a value that
+// would break into two words (or add one), or that holds a control
+// character (a zero byte would end the whole string there), cannot be
+// passed.
+bool FitsConnectString(const ConnectionParameter& parameter) {
+  auto is_word_character = [](char c) { return static_cast<unsigned char>(c) > ' ' && c != 0x7F; };
+  return std::ranges::all_of(parameter.name, IsKeyCharacter) &&
+         std::ranges::all_of(parameter.value, is_word_character);
+}
+
+// The profile's logon followed by the entry's parameters; nullopt when a
+// parameter cannot be passed or the string grows past what the library
+// takes.
+std::optional<std::string> ConnectString(const ConnectionParameters& profile,
+                                         const std::vector<ConnectionParameter>& entry) {
+  std::string text = "CLIENT=" + profile.Client.str() + " USER=" + profile.User.str() +
+                     " PASSWD=" + profile.Password.str() + " LANG=D";
+  for (const ConnectionParameter& parameter : entry) {
+    if (IsLogonKey(parameter.name)) continue;
+    if (!FitsConnectString(parameter)) return std::nullopt;
+    text += " " + parameter.name + "=" + parameter.value;
+  }
+  if (text.size() > kMaxConnectString) return std::nullopt;
+  return text;
+}
+
+// The whole destination file; nullopt when it cannot be read or is larger
+// than kMaxConnectionFileBytes.
+std::optional<std::string> ReadDestinationFile(std::FILE* destination_file) {
+  std::string text;
+  char chunk[4096];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, destination_file)) > 0) {
+    // A file that grew past the bound since it was measured is not read.
+    if (text.size() + got > kMaxConnectionFileBytes) return std::nullopt;
+    text.append(chunk, got);
+  }
+  if (std::ferror(destination_file)) return std::nullopt;
+  return text;
 }
 
 // A destination file holds a few destinations: one larger than the bound
-// is no destination file, and copying it would fill the disk.
+// is no destination file.
 bool FitsConnectionFile(std::FILE* destination_file) {
   std::optional<std::uint64_t> size = FileSize(destination_file);
   return size && *size <= kMaxConnectionFileBytes;
 }
 
-// Copies the destination file into "SapRfc.ini" and opens the connection
-// through it, holding the lock of "SapRfc.ini.lock" from before the copy
-// until RfcOpenEx has returned: runs that start together in one working
-// directory then each open through the destinations they wrote themselves.
-// nullopt, and no open, when the lock is not had in time or the copy fails.
+// Opens the connection with RfcOpenEx and the parameters of the
+// destination's entry; nullopt, and no open, when the file cannot be read,
+// holds no entry of the destination, or the entry cannot be passed.
 std::optional<RfcConnectionHandle> OpenThroughConnectionFile(const RfcLibrary& rfc,
-                                                             FilePtr destination_file,
-                                                             const ConnectionParameters& profile,
-                                                             const ConnectionContext& context) {
-  const PathMap& paths = context.paths;
-  context.MarkStep("SapRfc.ini");
-  FileLock lock = FileLock::Take(paths, kConnectionFileLock, kConnectionFileLockWait);
-  if (!lock.held() || !CopyConnectionFile(destination_file.get(), paths)) return std::nullopt;
-  destination_file.reset();
-  std::string connect_string = ConnectString(profile);
+                                                             std::FILE* destination_file,
+                                                             const ConnectionParameters& profile) {
+  std::optional<std::string> file_text = ReadDestinationFile(destination_file);
+  if (!file_text) return std::nullopt;
+  std::optional<std::vector<ConnectionParameter>> entry =
+      FindDestinationEntry(*file_text, profile.Destination.view());
+  if (!entry) return std::nullopt;
+  std::optional<std::string> connect_string = ConnectString(profile, *entry);
+  if (!connect_string) return std::nullopt;
   // The library may write the whole extended record; the program does not
   // read it (RfcLastError tells the failure report what went wrong).
   RfcErrorInfoEx error_info{};
-  context.MarkStep("RfcOpenEx");
-  return rfc.RfcOpenEx(connect_string.c_str(), &error_info);
+  return rfc.RfcOpenEx(connect_string->c_str(), &error_info);
 }
 
 }  // namespace
@@ -170,8 +179,9 @@ RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParam
       std::fputs(line.c_str(), context.out);
     }
   }
+  context.MarkStep("RfcOpenEx");
   std::optional<RfcConnectionHandle> handle =
-      OpenThroughConnectionFile(rfc, std::move(destination_file), profile, context);
+      OpenThroughConnectionFile(rfc, destination_file.get(), profile);
   if (!handle) return 0;
   WriteRunLog(session.log, context.paths, context.keywords.syslog,
               static_cast<std::int32_t>(*handle), "RfcOpenEx called", "");

@@ -1,20 +1,20 @@
 // Opening the RFC connection to the system of the current profile.
 //
 // Two ways: when a destination file "SapRfc." + destination lies in the
-// working directory, it becomes the library's "SapRfc.ini" and the connection
-// is opened with RfcOpenEx and a connect string; otherwise with RfcOpen and
-// an options record built from the profile's values.
+// working directory, the connection is opened with RfcOpenEx and a connect
+// string that carries the profile's logon and the parameters of the
+// destination's entry in that file (rfc/destination_entry.h); otherwise with
+// RfcOpen and an options record built from the profile's values.
 //
 // Many runs may start at once in one working directory (a PRTG probe starts
-// its sensors together), and all of them share the one "SapRfc.ini". A run
-// that opens through a destination file therefore holds the lock of
-// "SapRfc.ini.lock" from before its copy until RfcOpenEx has returned, so
-// every RfcOpenEx reads the destinations its own run wrote. Opens through
-// RfcOpen leave both files alone and take no lock.
+// its sensors together). The destination file is only read, and nothing is
+// written for the library to read: each open carries its own parameters, so
+// no run waits for another's open, and none can be sent to the destination
+// of another.
 #ifndef KESTRELON_RFC_RFC_CONNECTION_H_
 #define KESTRELON_RFC_RFC_CONNECTION_H_
 
-#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -28,15 +28,10 @@
 #include "rfc/rfc_library.h"
 #include "rfc/run_log.h"
 
-/// The lock file beside "SapRfc.ini" in the working directory; created when
-/// missing, never deleted.
-inline constexpr std::string_view kConnectionFileLock = "SapRfc.ini.lock";
-/// How long a run waits for that lock before its open fails: far longer than
-/// the copy and an open take, short beside the time PRTG gives a sensor.
-inline constexpr std::chrono::seconds kConnectionFileLockWait{10};
-
-/// The largest destination file that is copied into "SapRfc.ini": 1 MiB.
+/// The largest destination file that is read: 1 MiB.
 inline constexpr std::uint64_t kMaxConnectionFileBytes = std::uint64_t{1024} * 1024;
+/// The longest connect string handed to RfcOpenEx: what the library takes.
+inline constexpr std::size_t kMaxConnectString = 1023;
 
 /// Private copies of the profile values handed to RfcOpen; the records point
 /// into them, so they live as long as the session.
@@ -81,8 +76,8 @@ struct ConnectionContext {
   /// measures for another leaves printing to its parent, which prints the
   /// lines of its systems in the order of its listing.
   std::string* kept_lines = nullptr;
-  /// Told each step ("RfcOpen"; "SapRfc.ini" for the lock and the copy,
-  /// then "RfcOpenEx"), so that a watchdog can name the one that hangs.
+  /// Told each step ("RfcOpen" or "RfcOpenEx"), so that a watchdog can
+  /// name the one that hangs.
   Progress* progress = nullptr;
 
   /// Tells `progress`, when there is one, the step the run now waits for.
@@ -92,11 +87,12 @@ struct ConnectionContext {
 };
 
 /// Opens the connection and answers its handle; 0 when none was opened
-/// (the library refused, the lock of "SapRfc.ini" was not had within
-/// kConnectionFileLockWait, "SapRfc.ini" could not be written, or a value
-/// does not fit its option text). A destination file larger than
-/// kMaxConnectionFileBytes is not copied and nothing is opened; then
-/// `*refusal` (when given) gets ConnectionFileTooLarge's message.
+/// (the library refused, a value does not fit its option text, or the
+/// destination file cannot be read, holds no entry of the destination or
+/// one with a key or value that a connect string cannot carry). A
+/// destination file larger than kMaxConnectionFileBytes is not read and
+/// nothing is opened; then `*refusal` (when given) gets
+/// ConnectionFileTooLarge's message.
 RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParameters& profile,
                                       const ConnectionContext& context,
                                       std::string* refusal = nullptr);

@@ -8,13 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "base/file_lock.h"
 #include "rfc/rfc_connection.h"
 #include "rfc/rfc_failure.h"
 #include "rfc/run_log.h"
 #include "tests/support/test_files.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 TEST(RfcFailureTextTest, CarriesTheOperationAndTheFourTextsOnOneLine) {
   RfcErrorInfo error{};
@@ -115,32 +116,22 @@ struct SeenByLibrary {
   int opens = 0;
   int opens_ex = 0;
   std::string connect_string;
-  std::string ini;         // SapRfc.ini as RfcOpenEx found it
-  bool lock_free = false;  // whether another could take the lock during the call
-  bool lock_file = false;  // whether SapRfc.ini.lock was there
 };
 SeenByLibrary seen;
 
-bool LockIsFree() {
-  return FileLock::Take(PathMap{}, kConnectionFileLock, std::chrono::milliseconds(0)).held();
-}
-
 RfcConnectionHandle RFC_CALL FakeRfcOpen(RfcOpenOptions*) {
   ++seen.opens;
-  seen.lock_file = std::filesystem::exists(kConnectionFileLock);
   return 3;
 }
 
 RfcConnectionHandle RFC_CALL FakeRfcOpenEx(const char* connect_string, RfcErrorInfoEx*) {
   ++seen.opens_ex;
   seen.connect_string = connect_string;
-  seen.ini = WholeFile("SapRfc.ini").value_or("");
-  seen.lock_free = LockIsFree();
   return 7;
 }
 
 // Opens through a fake library in a fresh working directory, where the
-// destination file, SapRfc.ini and its lock file lie.
+// destination file lies.
 class OpenRfcConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -160,17 +151,6 @@ class OpenRfcConnectionTest : public ::testing::Test {
     return OpenRfcConnection(session_, profile_, ConnectionContext{PathMap{}, keywords_, nullptr});
   }
 
-  /// Names in the working directory that start with "SapRfc.ini." and are
-  /// not the lock file: drafts.
-  static std::vector<std::string> Drafts() {
-    std::vector<std::string> drafts;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-      std::string name = entry.path().filename().string();
-      if (name.starts_with("SapRfc.ini.") && name != kConnectionFileLock) drafts.push_back(name);
-    }
-    return drafts;
-  }
-
   TempDirectory dir_;
   std::filesystem::path home_;
   RfcSession session_;
@@ -178,39 +158,62 @@ class OpenRfcConnectionTest : public ::testing::Test {
   ConnectionParameters profile_;
 };
 
-TEST_F(OpenRfcConnectionTest, ThroughADestinationFileTheLockSpansCopyAndOpen) {
-  const std::string entry = "DEST=PRD\r\nASHOST=sapprd\r\nSYSNR=00\r\n";
-  dir_.Write("SapRfc.PRD", entry);
-  // A multi-system run opens again and again in one process.
-  for (int open = 1; open <= 2; ++open) {
-    EXPECT_EQ(Open(), 7u) << "open " << open;
-    EXPECT_EQ(seen.opens_ex, open);
-    EXPECT_EQ(seen.ini, entry) << "open " << open;
-    EXPECT_FALSE(seen.lock_free) << "open " << open << ": RfcOpenEx ran without the lock";
-    EXPECT_TRUE(LockIsFree()) << "open " << open << ": the lock outlived the open";
-    EXPECT_EQ(Drafts(), std::vector<std::string>{}) << "open " << open;
+TEST_F(OpenRfcConnectionTest, ADestinationFileGivesItsEntryToTheConnectString) {
+  constexpr std::string_view kLogon = "CLIENT=100 USER=MONITOR PASSWD=secret LANG=D";
+  static const struct {
+    const char* name;
+    std::string file;
+    std::string words;  // after the logon; "-" for no open at all
+  } kCases[] = {
+      {"the entry's words in the file's order",
+       "DEST=PRD\r\nTYPE=A\r\nASHOST=sapprd\r\nSYSNR=00\r\n", " TYPE=A ASHOST=sapprd SYSNR=00"},
+      {"the entry among others, with comments and blanks",
+       "* all systems\nDEST=QAS\nASHOST=sapqas\nSYSNR=01\n\n# production\n dest = prd \n"
+       "  ashost = sapprd01  \n*SYSNR=99\nsysnr=00\nDEST=DEV\nASHOST=sapdev\n",
+       " ASHOST=sapprd01 SYSNR=00"},
+      {"a byte-order mark before the entry",
+       "\xEF\xBB\xBF"
+       "DEST=PRD\nASHOST=sapprd\n",
+       " ASHOST=sapprd"},
+      {"an R/2 entry", "DEST=PRD\nTYPE=2\nGWHOST=gate\nGWSERV=sapgw00\n",
+       " TYPE=2 GWHOST=gate GWSERV=sapgw00"},
+      {"the profile's logon counts, not the entry's",
+       "DEST=PRD\nCLIENT=999\nUSER=OTHER\nPASSWD=x\nLANG=E\nASHOST=sapprd\nSYSNR=00\n",
+       " ASHOST=sapprd SYSNR=00"},
+      {"empty values and lines without = are left out",
+       "DEST=PRD\nGWHOST=\nnonsense\n=value\nASHOST=sapprd\nSYSNR=00\n", " ASHOST=sapprd SYSNR=00"},
+      {"the first of two entries of one name", "DEST=PRD\nASHOST=first\nDEST=PRD\nASHOST=second\n",
+       " ASHOST=first"},
+      {"a value with a blank cannot be passed", "DEST=PRD\nASHOST=sap prd\nSYSNR=00\n", "-"},
+      {"a value with a zero byte cannot be passed", "DEST=PRD\nASHOST=sap\0prd\nSYSNR=00\n"s, "-"},
+      {"a key that would add a word cannot be passed", "DEST=PRD\nAS HOST=sapprd\n", "-"},
+      {"no entry of the destination", "DEST=QAS\nASHOST=sapqas\nSYSNR=01\n", "-"},
+      {"a destination whose name only begins with it", "DEST=PRD2\nASHOST=sapprd\n", "-"},
+      {"an empty file", "", "-"},
+      {"a connect string longer than the library takes",
+       "DEST=PRD\nASHOST=" + std::string(kMaxConnectString, 'h') + "\n", "-"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    seen = SeenByLibrary();
+    dir_.Write("SapRfc.PRD", c.file);
+    if (c.words == "-") {
+      EXPECT_EQ(Open(), 0u);
+      EXPECT_EQ(seen.opens_ex, 0);
+    } else {
+      EXPECT_EQ(Open(), 7u);
+      EXPECT_EQ(seen.connect_string, std::string(kLogon) + c.words);
+    }
+    EXPECT_EQ(seen.opens, 0);
+    EXPECT_FALSE(std::filesystem::exists("SapRfc.ini")) << "a shared file was written";
   }
-  EXPECT_EQ(seen.connect_string, "CLIENT=100 USER=MONITOR PASSWD=secret LANG=D DEST=PRD");
-  EXPECT_EQ(seen.opens, 0);
-  EXPECT_TRUE(std::filesystem::exists(kConnectionFileLock)) << "the lock file was deleted";
 }
 
-TEST_F(OpenRfcConnectionTest, WithoutADestinationFileNoLockIsTaken) {
+TEST_F(OpenRfcConnectionTest, WithoutADestinationFileRfcOpenIsUsed) {
   EXPECT_EQ(Open(), 3u);
   EXPECT_EQ(seen.opens, 1);
-  EXPECT_FALSE(seen.lock_file);
-  EXPECT_FALSE(std::filesystem::exists(kConnectionFileLock));
-  EXPECT_FALSE(std::filesystem::exists("SapRfc.ini"));
-}
-
-TEST_F(OpenRfcConnectionTest, CopyThatCannotReplaceSapRfcIniOpensNothing) {
-  dir_.Write("SapRfc.PRD", "DEST=PRD\n");
-  // A directory with a file in it: the draft cannot be renamed over it.
-  dir_.Write("SapRfc.ini/inside", "x");
-  EXPECT_EQ(Open(), 0u);
   EXPECT_EQ(seen.opens_ex, 0);
-  EXPECT_EQ(Drafts(), std::vector<std::string>{}) << "the draft was left behind";
-  EXPECT_TRUE(LockIsFree());
+  EXPECT_FALSE(std::filesystem::exists("SapRfc.ini"));
 }
 
 // The processes of a parallel run append to one run log in the working

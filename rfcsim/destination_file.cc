@@ -24,6 +24,29 @@ bool ParseConnectString(std::string_view connect_string, ConnectFields* fields,
   return true;
 }
 
+void SetDestinationField(Destination& destination, std::string_view key, std::string_view value) {
+  if (EqualNoCase(key, "ASHOST")) {
+    destination.host = std::string(value);
+  } else if (EqualNoCase(key, "SYSNR")) {
+    int sysnr = 0;
+    const char* stop = value.data() + value.size();
+    auto [at, problem] = std::from_chars(value.data(), stop, sysnr);
+    if (problem == std::errc() && at == stop && !value.empty() && value.size() <= 2) {
+      destination.sysnr = sysnr;
+    }
+  } else if (EqualNoCase(key, "GWHOST")) {
+    destination.gateway_host = std::string(value);
+  } else if (EqualNoCase(key, "GWSERV")) {
+    destination.gateway_service = std::string(value);
+  }
+}
+
+Destination DestinationOf(const ConnectFields& fields) {
+  Destination destination;
+  for (const auto& [key, value] : fields) SetDestinationField(destination, key, value);
+  return destination;
+}
+
 std::optional<Destination> FindDestination(std::string_view file_text, std::string_view name) {
   std::optional<Destination> found;
   bool in_entry = false;
@@ -41,21 +64,7 @@ std::optional<Destination> FindDestination(std::string_view file_text, std::stri
       continue;
     }
     if (!in_entry) continue;
-    Destination& destination = *found;
-    if (EqualNoCase(key, "ASHOST")) {
-      destination.host = std::string(value);
-    } else if (EqualNoCase(key, "SYSNR")) {
-      int sysnr = 0;
-      const char* stop = value.data() + value.size();
-      auto [at, problem] = std::from_chars(value.data(), stop, sysnr);
-      if (problem == std::errc() && at == stop && !value.empty() && value.size() <= 2) {
-        destination.sysnr = sysnr;
-      }
-    } else if (EqualNoCase(key, "GWHOST")) {
-      destination.gateway_host = std::string(value);
-    } else if (EqualNoCase(key, "GWSERV")) {
-      destination.gateway_service = std::string(value);
-    }
+    SetDestinationField(*found, key, value);
   }
   return found;
 }

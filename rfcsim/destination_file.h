@@ -3,7 +3,10 @@
 // the connect string.
 //
 // A connect string is blank-separated KEY=value words, e.g.
-// "DEST=PRD CLIENT=100 USER=MONITOR PASSWD=secret LANG=E".
+// "DEST=PRD CLIENT=100 USER=MONITOR PASSWD=secret LANG=E", or with the
+// partner's parameters themselves instead of DEST=:
+// "CLIENT=100 USER=MONITOR PASSWD=secret LANG=E TYPE=A ASHOST=sapprd01
+// SYSNR=00". The parameters are those of a destination file entry.
 //
 // Destination file entries are "KEY=value" lines; each entry begins with
 // its DEST= line:
@@ -45,6 +48,13 @@ struct Destination {
   std::string gateway_host;     // GWHOST=
   std::string gateway_service;  // GWSERV=
 };
+
+/// Takes one parameter of a destination entry or connect string into
+/// `destination`; keys it does not know are ignored.
+void SetDestinationField(Destination& destination, std::string_view key, std::string_view value);
+
+/// The partner named by the words of a connect string.
+Destination DestinationOf(const ConnectFields& fields);
 
 /// The entry of destination `name` (compared without regard to letter
 /// case) in the text of a destination file; nothing when there is none.

@@ -214,12 +214,29 @@ class Parser {
       system.delay_ms = delay;
       return true;
     }
+    if (key == "open_delay_ms") {
+      int delay = 0;
+      if (!Delay(setting, &delay)) return false;
+      system.open_delay_ms = delay;
+      return true;
+    }
     if (key == "hang") {
-      if (value != "open" && value != "close" && value != "GET_CPU_ALL" &&
-          value != "RFC_SYSTEM_INFO" && value != "DB02_DB4_GET_INFO") {
+      if (!IsStep(value)) {
         return Fail("hang is open, close, GET_CPU_ALL, RFC_SYSTEM_INFO or DB02_DB4_GET_INFO");
       }
       system.hang = value;
+      return true;
+    }
+    if (key == "crash") {
+      std::vector<std::string_view> words = Words(value);
+      if (words.empty() || words.size() > 2 || !IsStep(words[0]) ||
+          (words.size() == 2 && words[1] != "abort" && words[1] != "fault")) {
+        return Fail(
+            "crash is open, close, GET_CPU_ALL, RFC_SYSTEM_INFO or DB02_DB4_GET_INFO, then "
+            "optionally abort or fault");
+      }
+      system.crash = std::string(words[0]);
+      system.crash_by_fault = words.size() == 2 && words[1] == "fault";
       return true;
     }
     if (key == "cpu_rows") {
@@ -242,6 +259,11 @@ class Parser {
       return true;
     }
     return Fail("unknown key " + Quoted(key));
+  }
+
+  static bool IsStep(std::string_view value) {
+    return value == "open" || value == "close" || value == "GET_CPU_ALL" ||
+           value == "RFC_SYSTEM_INFO" || value == "DB02_DB4_GET_INFO";
   }
 
   // ok | missing | failure CODE | exception NAME | handler,

@@ -47,10 +47,16 @@ struct SystemConfig {
   std::string user;
   std::string password;
   OpenBehaviour open = OpenBehaviour::kOk;
-  std::optional<int> delay_ms;  // replaces the landscape's delay
+  std::optional<int> delay_ms;       // replaces the landscape's delay
+  std::optional<int> open_delay_ms;  // replaces either delay for the open
   // The step that never answers: "open", "close" or a function module's
   // name (its RfcCall); empty when every step answers.
   std::string hang;
+  // The step that ends the process instead of answering, as a library that
+  // crashes does: abort() or, with `crash_by_fault`, a write through a null
+  // pointer (a segmentation fault, an access violation on Windows).
+  std::string crash;
+  bool crash_by_fault = false;
   int cpu_rows = 1;
   bool trace_block = true;
   std::vector<std::string> trace_lines;

@@ -106,21 +106,26 @@ RfcErrorInfoEx StainedRecord() {
   return ::testing::AssertionSuccess();
 }
 
-TEST(RfcOpenExTest, OpensTheDestinationOfSapRfcIniAndWritesTheWholeRecord) {
+TEST(RfcOpenExTest, OpensByDestOrByTheGivenPartnerAndWritesTheWholeRecord) {
   std::ofstream("SapRfc.ini", std::ios::binary)
       << "DEST=QAS\r\nASHOST=nowhere\r\nSYSNR=09\r\n\r\n"
          "DEST=PRD\r\nTYPE=A\r\nASHOST=sapprd01\r\nSYSNR=00\r\n";
-  FileTail journal("rfcsim.journal");
-  const char* connect = "CLIENT=100 USER=MONITOR PASSWD=secret LANG=D DEST=PRD";
-  RfcErrorInfoEx info = StainedRecord();
-  RfcConnectionHandle handle = rfc.open_ex(connect, &info);
-  ASSERT_NE(handle, 0u);
-  rfc.close(handle);
-  EXPECT_EQ(journal.Lines().at(0),
-            "RfcOpenEx connect=\"" + std::string(connect) + "\" -> " + std::to_string(handle));
-  EXPECT_EQ(info.group, 0);
-  EXPECT_STREQ(info.key, "");
-  EXPECT_TRUE(WrittenWhole(info));
+  for (const char* connect : {"CLIENT=100 USER=MONITOR PASSWD=secret LANG=D DEST=PRD",
+                              "CLIENT=100 USER=MONITOR PASSWD=secret LANG=D TYPE=A "
+                              "ASHOST=sapprd01 SYSNR=00"}) {
+    SCOPED_TRACE(connect);
+    FileTail journal("rfcsim.journal");
+    RfcErrorInfoEx info = StainedRecord();
+    RfcConnectionHandle handle = rfc.open_ex(connect, &info);
+    ASSERT_NE(handle, 0u);
+    rfc.close(handle);
+    EXPECT_EQ(journal.Lines().at(0),
+              "RfcOpenEx connect=\"" + std::string(connect) + "\" -> " + std::to_string(handle));
+    EXPECT_EQ(info.group, 0);
+    EXPECT_STREQ(info.key, "");
+    EXPECT_TRUE(WrittenWhole(info));
+  }
+  RfcErrorInfoEx info;
 
   // Failed opens: a destination the file lacks, one whose partner is not
   // reached.
@@ -134,6 +139,10 @@ TEST(RfcOpenExTest, OpensTheDestinationOfSapRfcIniAndWritesTheWholeRecord) {
        "destination DEV not found"},
       {"CLIENT=100 USER=MONITOR PASSWD=secret LANG=D DEST=QAS", 1, "RFC_ERROR_COMMUNICATION",
        "partner 'nowhere:sapgw09' not reached"},
+      {"CLIENT=100 USER=MONITOR PASSWD=secret LANG=D TYPE=A ASHOST=nowhere SYSNR=09", 1,
+       "RFC_ERROR_COMMUNICATION", "partner 'nowhere:sapgw09' not reached"},
+      {"CLIENT=100 USER=MONITOR PASSWD=secret LANG=D TYPE=A ASHOST=sapprd01", 3,
+       "RFC_ERROR_PROGRAM", "no partner given"},
   };
   for (const auto& c : kFailures) {
     info = StainedRecord();

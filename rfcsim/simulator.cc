@@ -66,9 +66,21 @@ void Simulator::CallErrorHandler(const std::string& operation) {
 
 void Simulator::Pause(const SystemConfig* system, std::string_view step) const {
   int delay = system && system->delay_ms ? *system->delay_ms : landscape_.delay_ms;
+  if (system && step == "open" && system->open_delay_ms) delay = *system->open_delay_ms;
   if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-  if (system == nullptr || step.empty() || system->hang != step) return;
+  if (system == nullptr || step.empty()) return;
+  if (system->crash == step) Crash(system->crash_by_fault);
+  if (system->hang != step) return;
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void Simulator::Crash(bool by_fault) {
+  if (by_fault) {
+    // Through a volatile pointer, so that the compiler keeps the write.
+    int* volatile nowhere = nullptr;
+    *nowhere = 1;
+  }
+  std::abort();
 }
 
 // ---- RfcEnvironment, RfcLastError.

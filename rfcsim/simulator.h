@@ -73,7 +73,7 @@ class Simulator {
   RfcConnectionHandle Logon(std::string_view operation, const Target& target,
                             std::string_view client, std::string_view user,
                             std::string_view password, bool* call_handler);
-  RfcConnectionHandle OpenFromDestinationFile(std::string_view connect_string, bool* call_handler);
+  RfcConnectionHandle OpenByConnectString(std::string_view connect_string, bool* call_handler);
 
   // The connection of a handle; a handle that is not open is a mismatch.
   Connection& OpenConnection(RfcConnectionHandle connection, std::string_view what,
@@ -101,9 +101,13 @@ class Simulator {
   void Deliver(const FunctionDef& function, const SystemConfig& system, RfcParameter* importing,
                RfcTable* tables);
   void CallErrorHandler(const std::string& operation);
-  // Waits the delay; then, when `step` is the system's hanging step, waits
-  // until something outside ends the process.
+  // Waits the delay; then, when `step` is the system's crashing step, ends
+  // the process, and when it is its hanging step, waits until something
+  // outside ends the process.
   void Pause(const SystemConfig* system, std::string_view step = {}) const;
+  // Ends the process as a crashing library does: abort(), or a write
+  // through a null pointer.
+  [[noreturn]] static void Crash(bool by_fault);
   InternalTable& LiveTable(RfcTableHandle table, std::string_view operation,
                            const std::string& journal_line);
 

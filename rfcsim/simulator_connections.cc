@@ -140,8 +140,8 @@ RfcConnectionHandle Simulator::Open(RfcOpenOptions* options) {
   return handle;
 }
 
-RfcConnectionHandle Simulator::OpenFromDestinationFile(std::string_view connect_string,
-                                                       bool* call_handler) {
+RfcConnectionHandle Simulator::OpenByConnectString(std::string_view connect_string,
+                                                   bool* call_handler) {
   constexpr std::string_view kOperation = "RfcOpenEx";
   ConnectFields words;
   if (std::string word; !ParseConnectString(connect_string, &words, &word)) {
@@ -150,22 +150,23 @@ RfcConnectionHandle Simulator::OpenFromDestinationFile(std::string_view connect_
     return 0;
   }
   const std::string& dest = words["DEST"];
-  if (dest.empty()) {
-    Fail("RFC_ERROR_PROGRAM", kOperation, "connect string names no DEST",
-         "rfcsim: RfcOpenEx opens by DEST only");
-    return 0;
-  }
-  std::optional<std::string> text = ReadWholeFile(kDestinationFile);
-  if (!text) {
-    Fail("RFC_ERROR_PROGRAM", kOperation, "destination " + dest + " not found",
-         std::string("rfcsim: no ") + kDestinationFile + " in the working directory");
-    return 0;
-  }
-  std::optional<Destination> destination = FindDestination(*text, dest);
-  if (!destination) {
-    Fail("RFC_ERROR_PROGRAM", kOperation, "destination " + dest + " not found",
-         std::string("rfcsim: no DEST=") + dest + " in " + kDestinationFile);
-    return 0;
+  std::optional<Destination> destination = DestinationOf(words);
+  std::string source = "the connect string";
+  if (!dest.empty()) {
+    // As the library does, DEST= sends it to the destination file.
+    std::optional<std::string> text = ReadWholeFile(kDestinationFile);
+    if (!text) {
+      Fail("RFC_ERROR_PROGRAM", kOperation, "destination " + dest + " not found",
+           std::string("rfcsim: no ") + kDestinationFile + " in the working directory");
+      return 0;
+    }
+    destination = FindDestination(*text, dest);
+    if (!destination) {
+      Fail("RFC_ERROR_PROGRAM", kOperation, "destination " + dest + " not found",
+           std::string("rfcsim: no DEST=") + dest + " in " + kDestinationFile);
+      return 0;
+    }
+    source = "DEST=" + dest + " in " + kDestinationFile;
   }
   Target target;
   if (!destination->host.empty() && destination->sysnr) {
@@ -173,9 +174,8 @@ RfcConnectionHandle Simulator::OpenFromDestinationFile(std::string_view connect_
   } else if (!destination->gateway_host.empty() && !destination->gateway_service.empty()) {
     target = FindByGateway(destination->gateway_host.c_str(), destination->gateway_service.c_str());
   } else {
-    Fail("RFC_ERROR_PROGRAM", kOperation, "destination " + dest + " names no partner",
-         std::string("rfcsim: DEST=") + dest + " in " + kDestinationFile +
-             " gives neither ASHOST and SYSNR nor GWHOST and GWSERV");
+    Fail("RFC_ERROR_PROGRAM", kOperation, "no partner given",
+         "rfcsim: " + source + " gives neither ASHOST and SYSNR nor GWHOST and GWSERV");
     return 0;
   }
   return Logon(kOperation, target, words["CLIENT"], words["USER"], words["PASSWD"], call_handler);
@@ -188,7 +188,7 @@ RfcConnectionHandle Simulator::OpenEx(const char* connect_string, RfcErrorInfoEx
                    !connect_string ? "RfcOpenEx: no connect string" : "RfcOpenEx: no error record");
   }
   bool call_handler = false;
-  RfcConnectionHandle handle = OpenFromDestinationFile(connect_string, &call_handler);
+  RfcConnectionHandle handle = OpenByConnectString(connect_string, &call_handler);
   FillErrorInfoEx(handle == 0 ? &last_error_ : nullptr, error_info);
   WriteJournal(line + " -> " + Number(handle));
   if (call_handler) CallErrorHandler("RfcOpenEx");

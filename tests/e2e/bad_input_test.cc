@@ -511,11 +511,12 @@ TEST(BadInput, LineEnds) {
         {std::string(kTraceFile), "ERROR       first\rERROR       second\r"}},
        {"prd"},
        Error(kRfcFailure + " - first\rERROR       second")},
-      {"destination file with lone CR line ends: copied as it is, its entry not found",
+      // One line, whose DEST= names no destination PRD.
+      {"destination file with lone CR line ends: its entry not found",
        {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", lone_cr_entry)},
        {"prd"},
        Error("Error 1011: RFC-Open for PRD failed !")
-           .Leaving(std::string(kSapRfcIniFile), lone_cr_entry)},
+           .Leaving(std::string(kSapRfcIniFile), std::nullopt)},
   });
 }
 
@@ -537,7 +538,8 @@ TEST(BadInput, EmptyFiles) {
       {"empty destination file",
        {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", "")},
        {"prd"},
-       Error("Error 1011: RFC-Open for PRD failed !").Leaving(std::string(kSapRfcIniFile), "")},
+       Error("Error 1011: RFC-Open for PRD failed !")
+           .Leaving(std::string(kSapRfcIniFile), std::nullopt)},
   });
 }
 
@@ -614,13 +616,13 @@ TEST(BadInput, UnreadableFiles) {
            {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", marked + entry)},
            {"prd"},
            Measured().Leaving(std::string(kSapRfcIniFile), std::nullopt)},
-          {"SapRfc.ini: replaced all the same",
+          {"SapRfc.ini: left alone",
            {PrtgProfileFile(UsableProfile()),
             Landscape(),
             DestinationFile("PRD", entry),
             {std::string(kSapRfcIniFile), marked}},
            {"prd"},
-           Measured().Leaving(std::string(kSapRfcIniFile), entry)},
+           Measured().Leaving(std::string(kSapRfcIniFile), marked)},
           {"run log: the run goes on without it",
            {PrtgProfileFile(UsableProfile()), Landscape(), {std::string(kRunLogFile), marked}},
            {"prd", ",SYSLOG"},
@@ -750,8 +752,7 @@ TEST(BadInput, ReservedDeviceNames) {
 }
 
 // Editors write a UTF-8 byte-order mark at the start of a file; it is no
-// content of the files the program reads itself. A destination file is the
-// library's and is copied byte for byte.
+// content of the files the program reads, the destination file included.
 TEST(BadInput, ByteOrderMark) {
   const std::string mark = "\xEF\xBB\xBF";
   const std::string entry = SapRfcEntry("PRD", "sapprd", "00");
@@ -771,28 +772,25 @@ TEST(BadInput, ByteOrderMark) {
        {{kItemFile, mark + Item("A.P00#")}},
        {"x", "ITEM=N"},
        Summary(SummaryCounts("N", 1))},
-      // The stand-in, as strict as a library that knows no mark, then finds
-      // no "DEST=PRD" line.
-      {"destination file: copied with its mark",
+      {"destination file",
        {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", mark + entry)},
        {"prd"},
-       Error("Error 1011: RFC-Open for PRD failed !")
-           .Leaving(std::string(kSapRfcIniFile), mark + entry)},
+       Measured().Leaving(std::string(kSapRfcIniFile), std::nullopt)},
   });
 }
 
 // A destination file holds a few destinations; a larger one than 1 MiB is
-// not copied into SapRfc.ini.
+// not read.
 TEST(BadInput, DestinationFileOfMoreThanOneMebibyte) {
   const std::string entry = SapRfcEntry("PRD", "sapprd", "00");
   const std::string largest = entry + std::string(1024 * 1024 - entry.size(), '\n');
   const std::string listed_profile = std::string(kProgramFilesDir) + "A.P00";
   RunCases({
-      {"1 MiB: copied",
+      {"1 MiB: read",
        {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", largest)},
        {"prd"},
-       Measured().Leaving(std::string(kSapRfcIniFile), largest)},
-      {"1 MiB and a byte: Error 1113, nothing copied",
+       Measured().Leaving(std::string(kSapRfcIniFile), std::nullopt)},
+      {"1 MiB and a byte: Error 1113, nothing opened",
        {PrtgProfileFile(UsableProfile()), Landscape(), DestinationFile("PRD", largest + "\n")},
        {"prd"},
        Error("Error 1113: Destination-File SapRfc.PRD too large...")

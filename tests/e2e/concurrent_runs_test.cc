@@ -1,20 +1,13 @@
 // Runs that share one working directory, as the sensors of a PRTG probe do:
 // many programs started at once, opening through destination files, each
-// must open its own system through a whole "SapRfc.ini"; files and links
-// planted at the names the program writes stay untouched; and a run that
-// cannot get the lock of "SapRfc.ini" waits for it, and gives up after 10 s.
-#include <algorithm>
-#include <atomic>
-#include <chrono>
+// opens its own system, none waits for another's open, and none writes a
+// file for the library to read; files and links planted at the names an
+// older program wrote stay untouched.
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "base/file_lock.h"
-#include "base/host_files.h"
 #include "gtest/gtest.h"
 #include "tests/e2e/expected_output.h"
 #include "tests/e2e/landscape.h"
@@ -25,14 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using namespace std::chrono_literals;
-
-const std::string kLockFile = std::string(kWorkDir) + "SapRfc.ini.lock";
-/// The one draft name that every run used before drafts had names of their
-/// own.
-const std::string kOldDraftFile = std::string(kWorkDir) + "SapRfc.ini.new";
-const std::string kOldIni = "* an older SapRfc.ini\n" + SapRfcEntry("OLD", "sapold", "11");
 
 /// One of the systems the runs measure: its destination file and its
 /// profile name the same host and system number, and its system information
@@ -58,103 +43,65 @@ const Destination kPrd{"PRD", "sapprd", "00"};
 const Destination kQas{"QAS", "sapqas", "01"};
 
 /// The names in the working directory of `root` that start with
-/// "SapRfc.ini." and are not the lock file: drafts left behind.
-std::vector<std::string> LeftDrafts(const fs::path& root) {
-  std::vector<std::string> drafts;
+/// "SapRfc.ini": files written for the library, drafts or locks.
+std::vector<std::string> SharedFiles(const fs::path& root) {
+  std::vector<std::string> names;
   std::error_code ignored;
   for (const fs::directory_entry& entry : fs::directory_iterator(root / kWorkDir, ignored)) {
     std::string name = entry.path().filename().string();
-    if (name.starts_with("SapRfc.ini.") && name != "SapRfc.ini.lock") drafts.push_back(name);
+    if (name.starts_with("SapRfc.ini")) names.push_back(name);
   }
-  return drafts;
+  return names;
 }
 
-/// Reads "SapRfc.ini" over and over while the object lives, and counts the
-/// reads that found anything but one of the allowed contents (nothing, a
-/// part, a mixture): what the RFC library of another run would have read.
-class SapRfcIniWatcher {
- public:
-  SapRfcIniWatcher(fs::path path, std::vector<std::string> allowed)
-      : path_(std::move(path)), allowed_(std::move(allowed)), thread_([this] { Watch(); }) {}
-  ~SapRfcIniWatcher() { Stop(); }
-
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  int reads() const { return reads_; }
-  int broken_reads() const { return broken_reads_; }
-  /// What the first broken read found ("(no file)" for none).
-  const std::string& first_broken() const { return first_broken_; }
-
- private:
-  void Watch() {
-    while (!stop_) {
-      std::optional<std::string> content = WholeFile(path_);
-      ++reads_;
-      if (content && std::find(allowed_.begin(), allowed_.end(), *content) != allowed_.end()) {
-        continue;
-      }
-      if (broken_reads_++ == 0) first_broken_ = content.value_or("(no file)");
-    }
-  }
-
-  fs::path path_;
-  std::vector<std::string> allowed_;
-  std::atomic<bool> stop_{false};
-  int reads_ = 0;
-  int broken_reads_ = 0;
-  std::string first_broken_;
-  std::thread thread_;  // last: starts once the members it reads are made
-};
-
-TEST(ConcurrentRuns, TwoDestinationsInOneWorkingDirectory) {
-  // Half the runs measure PRD, half QAS, all through destination files. A
-  // run whose RfcOpenEx met the other destination's SapRfc.ini, or a part
-  // of one, fails to open (Error 1011): each entry names its own DEST only.
-  // Before runs drafted under names of their own and took the lock, 6 to 16
-  // of these 100 runs failed on a 2-core machine, and under Wine 1 to 3 of
-  // 40: a chance pass of the racy program is unlikely here, and rare under
-  // Wine, where a round takes some 1.7 s rather than 0.35 s.
-  constexpr int kRunsPerRound = 20;
-  const int rounds = RunsWindowsProgram() ? 4 : 5;
-  SharedTree tree({LandscapeText().Add(kPrd.System()).Add(kQas.System()).File(),
-                   kPrd.Profile(),
-                   kQas.Profile(),
-                   DestinationFile("PRD", kPrd.Entry()),
-                   DestinationFile("QAS", kQas.Entry()),
-                   {std::string(kSapRfcIniFile), kPrd.Entry()}});
+TEST(ConcurrentRuns, SensorsStartedTogetherWithSlowOpensAllMeasure) {
+  // 40 sensors at once, half PRD, half QAS, all through destination files,
+  // each open taking 0.4 s. Runs that took turns at a shared "SapRfc.ini"
+  // failed here after waiting 10 s for it (14 of 40); a run whose open met
+  // the other destination would fail too, since each entry names its own
+  // partner only. Under Wine, where a start costs far more, 20 at once.
+  const int runs_at_once = RunsWindowsProgram() ? 20 : 40;
+  auto slow = [](const Destination& destination) {
+    return destination.System().Set("open_delay_ms", "400");
+  };
+  SharedTree tree({LandscapeText().Add(slow(kPrd)).Add(slow(kQas)).File(), kPrd.Profile(),
+                   kQas.Profile(), DestinationFile("PRD", kPrd.Entry()),
+                   DestinationFile("QAS", kQas.Entry())});
   ASSERT_TRUE(tree.ok());
   std::vector<std::vector<std::string>> runs;
   std::vector<const Destination*> measured;
-  for (int i = 0; i < kRunsPerRound; ++i) {
+  for (int i = 0; i < runs_at_once; ++i) {
     measured.push_back(i % 2 == 0 ? &kPrd : &kQas);
     runs.push_back({measured.back()->name});
   }
-
-  SapRfcIniWatcher watcher(tree.root() / kSapRfcIniFile, {kPrd.Entry(), kQas.Entry()});
-  int failed = 0;
-  for (int round = 1; round <= rounds; ++round) {
-    std::vector<ProgramResult> results = tree.RunTogether(runs);
-    for (std::size_t i = 0; i < results.size(); ++i) {
-      SCOPED_TRACE("round " + std::to_string(round) + ", run " + std::to_string(i) + " (" +
-                   measured[i]->name + ")");
-      ExpectOutput(results[i], measured[i]->Document(), 0);
-      if (results[i].exit_code != 0) ++failed;
-    }
+  std::vector<ProgramResult> results = tree.RunTogether(runs);
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    SCOPED_TRACE("run " + std::to_string(i) + " (" + measured[i]->name + ")");
+    ExpectOutput(results[i], measured[i]->Document(), 0);
   }
-  watcher.Stop();
-  std::fprintf(stderr, "note: %d of %d runs failed; %d of %d reads of SapRfc.ini not whole\n",
-               failed, rounds * kRunsPerRound, watcher.broken_reads(), watcher.reads());
-  EXPECT_EQ(failed, 0);
-  EXPECT_GT(watcher.reads(), 0);
-  EXPECT_EQ(watcher.broken_reads(), 0) << "first found: " << watcher.first_broken();
-  // What every run leaves: SapRfc.ini of one of the two, the empty lock file,
-  // and no draft.
-  std::optional<std::string> ini = WholeFile(tree.root() / kSapRfcIniFile);
-  EXPECT_TRUE(ini == kPrd.Entry() || ini == kQas.Entry()) << ini.value_or("(no file)");
-  EXPECT_EQ(WholeFile(tree.root() / kLockFile), "");
-  EXPECT_EQ(LeftDrafts(tree.root()), std::vector<std::string>{});
+  EXPECT_EQ(SharedFiles(tree.root()), std::vector<std::string>{});
+}
+
+TEST(ConcurrentRuns, OneSlowOpenHoldsUpNoOtherSystem) {
+  // A listing measured four at a time whose first system takes 11 s to
+  // open (an unreachable host holds an open for a network time-out). The
+  // others open at once beside it; when they had to wait for the first
+  // system's open, they failed after 10 s.
+  const std::string dir(kProgramFilesDir);
+  const Destination systems[] = {{"SLO", "sapslo", "03"}, kPrd, kQas, {"DEV", "sapdev", "02"}};
+  LandscapeText landscape;
+  std::vector<HostFile> files = {
+      {dir + "Quadrant.Prf", ItemLine("SLO.P00#PRD.P00#QAS.P00#DEV.P00#") + "\n"}};
+  for (const Destination& system : systems) {
+    SimSystem simulated = system.System();
+    if (system.name == "SLO") simulated.Set("open_delay_ms", "11000");
+    landscape.Add(simulated);
+    files.push_back(system.Profile());
+    files.push_back(DestinationFile(system.name, system.Entry()));
+  }
+  files.push_back(landscape.File());
+  ProgramResult result = RunProgram(files, {"--parallel=4", "x", "ITEM=North"});
+  ExpectOutput(result, std::string(kXmlOpening) + XmlSummary(SummaryCounts("North", 4, 4, 0)), 0);
 }
 
 /// Puts a link at `link` (a host path under the drive root, in the place of
@@ -169,104 +116,28 @@ TreePreparation LinkAt(std::string link, std::string target) {
 }
 
 TEST(ConcurrentRuns, PlantedLinksAreNotFollowed) {
-  // Files outside the working directory that links planted there name; one
-  // is there, one is not.
+  // Links at the names an older program wrote in the working directory: the
+  // shared "SapRfc.ini", its draft and its lock. Nothing is written through
+  // them, whether their target is there or not.
   static const std::string kTarget = "C/outside/precious.txt";
   static const std::string kMissingTarget = "C/outside/none.txt";
   static const std::string kPrecious = "not to be written\n";
-  static const struct {
-    const char* name;
-    std::string link;
-    std::string target;
-    bool posix_only;       // Wine follows a host link, as Windows would never meet one
-    std::string expected;  // standard output
-    int exit_code;
-    std::string ini;  // SapRfc.ini after the run
-  } kCases[] = {
-      {"link at the old draft name to a file", kOldDraftFile, kTarget, false, kPrd.Document(), 0,
-       kPrd.Entry()},
-      {"link at the old draft name to nothing", kOldDraftFile, kMissingTarget, false,
-       kPrd.Document(), 0, kPrd.Entry()},
-      // The rename replaces the link itself.
-      {"link in the place of SapRfc.ini", std::string(kSapRfcIniFile), kTarget, false,
-       kPrd.Document(), 0, kPrd.Entry()},
-      // A lock file that is a link is refused: no lock, no copy, no open.
-      {"link in the place of the lock file, to a file", kLockFile, kTarget, true,
-       ErrorDocument("Error 1011: RFC-Open for PRD failed !"), 2, kOldIni},
-      {"link in the place of the lock file, to nothing", kLockFile, kMissingTarget, true,
-       ErrorDocument("Error 1011: RFC-Open for PRD failed !"), 2, kOldIni},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    if (c.posix_only && RunsWindowsProgram()) continue;
-    std::map<std::string, std::string> left;
-    ProgramResult result =
-        RunProgramInPreparedTree({LandscapeWith(kPrd.System()),
-                                  kPrd.Profile(),
-                                  DestinationFile("PRD", kPrd.Entry()),
-                                  {kTarget, kPrecious},
-                                  {std::string(kSapRfcIniFile), kOldIni}},
-                                 LinkAt(c.link, c.target), {"PRD"},
-                                 {kTarget, kMissingTarget, std::string(kSapRfcIniFile)}, &left);
-    ExpectOutput(result, c.expected, c.exit_code);
-    EXPECT_EQ(left[kTarget], kPrecious);
-    EXPECT_FALSE(left.contains(kMissingTarget)) << "the missing target was created";
-    EXPECT_EQ(left[std::string(kSapRfcIniFile)], c.ini);
-  }
-}
-
-TEST(ConcurrentRuns, LockHeldElsewhere) {
-  // The test process holds the lock with the program's own FileLock (flock
-  // on Linux), which a Linux program meets. Under Wine the Windows program
-  // locks with LockFileEx, which Wine keeps apart from flock locks, so the
-  // case runs on POSIX only.
-  if (RunsWindowsProgram()) GTEST_SKIP() << "Wine's file locks do not meet flock locks";
-  static const struct {
-    const char* name;
-    std::optional<std::chrono::milliseconds> held_for;  // nullopt: throughout
-    std::chrono::milliseconds at_least;                 // the run's time
-    std::string expected;
-    int exit_code;
-    std::string ini;
-  } kCases[] = {
-      {"released after half a second: the run waits and opens", 500ms, 500ms, kPrd.Document(), 0,
-       kPrd.Entry()},
-      // The one slow case: the program waits its whole 10 seconds.
-      {"held throughout: Error 1011 after 10 seconds", std::nullopt, 10s,
-       ErrorDocument("Error 1011: RFC-Open for PRD failed !"), 2, kOldIni},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    FileLock held;
-    std::thread releaser;
-    auto hold = [&](const fs::path& root) {
-      held = FileLock::Take(PathMap{root.string()}, "C:\\work\\SapRfc.ini.lock", 0ms);
-      if (c.held_for) {
-        releaser = std::thread([&held, wait = *c.held_for] {
-          std::this_thread::sleep_for(wait);
-          held = FileLock();
-        });
-      }
-      return held.held();
-    };
-    std::map<std::string, std::string> left;
-    const auto started = std::chrono::steady_clock::now();
-    ProgramResult result = RunProgramInPreparedTree(
-        {LandscapeWith(kPrd.System()),
-         kPrd.Profile(),
-         DestinationFile("PRD", kPrd.Entry()),
-         {std::string(kSapRfcIniFile), kOldIni}},
-        hold, {"PRD"}, {std::string(kSapRfcIniFile), std::string(kJournalFile)}, &left);
-    const auto took = std::chrono::steady_clock::now() - started;
-    if (releaser.joinable()) releaser.join();
-    held = FileLock();
-    ExpectOutput(result, c.expected, c.exit_code);
-    EXPECT_EQ(left[std::string(kSapRfcIniFile)], c.ini);
-    EXPECT_EQ(JournalLines(left[std::string(kJournalFile)], {"RfcOpenEx"}).empty(),
-              c.exit_code != 0);
-    EXPECT_GE(took, c.at_least);
-    // Well within the harness's 20 s limit: the wait is bounded.
-    EXPECT_LT(took, c.at_least + 5s);
+  for (const std::string& link :
+       {std::string(kSapRfcIniFile), std::string(kWorkDir) + "SapRfc.ini.new",
+        std::string(kWorkDir) + "SapRfc.ini.lock"}) {
+    for (const std::string& target : {kTarget, kMissingTarget}) {
+      SCOPED_TRACE(link + " to " + target);
+      std::map<std::string, std::string> left;
+      ProgramResult result =
+          RunProgramInPreparedTree({LandscapeWith(kPrd.System()),
+                                    kPrd.Profile(),
+                                    DestinationFile("PRD", kPrd.Entry()),
+                                    {kTarget, kPrecious}},
+                                   LinkAt(link, target), {"PRD"}, {kTarget, kMissingTarget}, &left);
+      ExpectOutput(result, kPrd.Document(), 0);
+      EXPECT_EQ(left[kTarget], kPrecious);
+      EXPECT_FALSE(left.contains(kMissingTarget)) << "the missing target was created";
+    }
   }
 }
 

@@ -173,6 +173,10 @@ void ExpectOrderlyEnd(const ProgramResult& result) {
   EXPECT_EQ(result.err, "") << "the program wrote on standard error";
 }
 
+std::string XmlSummary(std::string_view message, std::string_view leftover) {
+  return std::string(leftover) + "\n<Text>" + XmlEscaped(message) + "</Text>\n\n</Prtg>\n\n";
+}
+
 std::string SummaryCounts(std::string_view item, int systems, int processed, int failed) {
   return "(***) " + std::string(item) + ": NoSystems=" + std::to_string(systems) +
          ", Processed=" + std::to_string(processed) + ", Failed=" + std::to_string(failed);

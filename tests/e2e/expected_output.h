@@ -31,6 +31,10 @@ std::string XmlEscaped(std::string_view text);
 /// Processed=N, Failed=N".
 std::string SummaryCounts(std::string_view item, int systems, int processed = 0, int failed = 0);
 
+/// The end of a multi-system run in the XML family after its opening: what
+/// the buffer still held, then the summary of `message`.
+std::string XmlSummary(std::string_view message, std::string_view leftover = "");
+
 /// The error document carrying `message`, as printed in every mode.
 std::string ErrorDocument(std::string_view message);
 

@@ -3,14 +3,12 @@
 // single-system run that the other suites leave out.
 //
 // Every case runs twice: opening with RfcOpen, and through destination files
-// "SapRfc.<DEST>" that the program copies to "SapRfc.ini" and opens with
-// RfcOpenEx. Each run is checked for its exact output and exit code; for
-// every connection event in the stand-in's journal, so that each connection
-// is seen closed after its last call wherever the program ends in order (the
-// failure report instead closes handle 0 and ends the process); for
-// "Dev_Rfc.Trc" kept after every failure; and for "SapRfc.ini" holding
-// either its previous bytes or a whole destination file, with no draft
-// "SapRfc.ini.new" left behind.
+// "SapRfc.<DEST>" whose entries the program passes to RfcOpenEx. Each run is
+// checked for its exact output and exit code; for every connection event in
+// the stand-in's journal, so that each connection is seen closed after its
+// last call wherever the program ends in order (the failure report instead
+// closes handle 0 and ends the process); for "Dev_Rfc.Trc" kept after every
+// failure; and for an older "SapRfc.ini" left as it was.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -27,8 +25,6 @@
 namespace {
 
 const std::string kSensor(kSensorItem);
-// The one draft name that runs once shared; a run now drafts under its own.
-const std::string kOldDraftFile = std::string(kWorkDir) + "SapRfc.ini.new";
 const std::string kOldTrace = "ERROR       from an older run\n";
 const std::string kOldIni = "* an older SapRfc.ini\n" + SapRfcEntry("OLD", "sapold", "11");
 
@@ -171,8 +167,7 @@ const std::vector<ServicePlace>& ServicePlaces() {
 }
 
 /// What the files of the working directory must be after a run.
-void ExpectFilesKept(const std::map<std::string, std::string>& left,
-                     const std::string& saprfc_ini) {
+void ExpectFilesKept(const std::map<std::string, std::string>& left) {
   auto file = [&left](const std::string& path) -> std::optional<std::string> {
     auto found = left.find(path);
     if (found == left.end()) return std::nullopt;
@@ -180,17 +175,16 @@ void ExpectFilesKept(const std::map<std::string, std::string>& left,
   };
   std::optional<std::string> trace = file(std::string(kTraceFile));
   EXPECT_TRUE(trace && trace->starts_with(kOldTrace)) << "Dev_Rfc.Trc was not kept";
-  EXPECT_EQ(file(std::string(kSapRfcIniFile)), saprfc_ini);
+  EXPECT_EQ(file(std::string(kSapRfcIniFile)), kOldIni);
 }
 
 std::map<std::string, std::string> RunKeeping(const std::vector<HostFile>& files,
                                               const std::vector<std::string>& args,
                                               ProgramResult* result) {
   std::map<std::string, std::string> left;
-  *result = RunProgramKeepingFiles(files, args,
-                                   {std::string(kJournalFile), std::string(kTraceFile),
-                                    std::string(kSapRfcIniFile), kOldDraftFile},
-                                   &left);
+  *result = RunProgramKeepingFiles(
+      files, args,
+      {std::string(kJournalFile), std::string(kTraceFile), std::string(kSapRfcIniFile)}, &left);
   return left;
 }
 
@@ -391,7 +385,6 @@ struct MultiRunResult {
   std::string out;      // up to the document's end (the error document's start)
   std::string summary;  // the summary message; empty when the run ends early
   std::string events;   // ConnectionEvents of the journal
-  std::string saprfc_ini;
 };
 
 MultiRunResult ExpectedMultiRun(const MultiCase& c, bool through_file) {
@@ -406,8 +399,6 @@ MultiRunResult ExpectedMultiRun(const MultiCase& c, bool through_file) {
   const std::string healthy_a = Open(1) + kAllCalls + Close(1);
   MultiRunResult expected;
   expected.out = kStartLines + std::string(kXmlOpening);
-  // SapRfc.ini holds the destination file of the last system opened.
-  const Listed* last_opened = &kC;
   switch (c.ending) {
     case Ending::kSystemFails: {
       const int c_handle = c.b_connects ? 3 : 2;
@@ -426,22 +417,18 @@ MultiRunResult ExpectedMultiRun(const MultiCase& c, bool through_file) {
     case Ending::kRunEnds:
       expected.out += measured_a + ini_line(kB);
       expected.events = healthy_a + c.events;
-      last_opened = &kB;
       break;
     case Ending::kReportAtB:
       expected.out += measured_a + ini_line(kB) + c.ending_text;
       expected.events = healthy_a + c.events;
-      last_opened = &kB;
       break;
     case Ending::kReportAtA:
       expected.out += ini_line(kA) + c.ending_text;
       expected.events = c.events;
-      last_opened = &kA;
       break;
   }
   expected.out = WithOpen(expected.out, through_file);
   expected.events = WithOpen(expected.events, through_file);
-  expected.saprfc_ini = through_file ? EntryOf(*last_opened) : kOldIni;
   return expected;
 }
 
@@ -502,7 +489,7 @@ TEST(FaultInjection, EveryFaultAtEveryCallOfTheMultiSystemRun) {
           RunKeeping(MultiRunFiles(c, through_file), {"global", "PRD #"}, &result);
       ExpectMultiRunOutput(result, c, expected, through_file);
       EXPECT_EQ(ConnectionEvents(left[std::string(kJournalFile)]), expected.events);
-      ExpectFilesKept(left, expected.saprfc_ini);
+      ExpectFilesKept(left);
     }
   }
 }
@@ -518,7 +505,7 @@ TEST(FaultInjection, WithoutConsoleLinesTheMultiSystemRunPrintsOneDocument) {
         RunKeeping(MultiRunFiles(c, true), {"global", "PRD"}, &result);
     ExpectMultiRunDocument(result, c, with_console);
     EXPECT_EQ(ConnectionEvents(left[std::string(kJournalFile)]), with_console.events);
-    ExpectFilesKept(left, with_console.saprfc_ini);
+    ExpectFilesKept(left);
   }
 }
 
@@ -526,8 +513,8 @@ TEST(FaultInjection, EveryFaultOfTheMultiSystemRunSideBySide) {
   // The two tables above with the systems measured side by side
   // (--parallel=4): the same bytes and exit codes. A library failure in a
   // child is reported by the run as a run one after another reports it.
-  // Which system opened last through "SapRfc.ini", and the order of the
-  // journal, depend on the children's pace, so only the output is compared.
+  // The order of the journal depends on the children's pace, so only the
+  // output is compared.
   for (const MultiCase& c : MultiCases()) {
     for (bool through_file : {false, true}) {
       SCOPED_TRACE(c.name + (through_file ? ", through destination files" : ""));
@@ -688,49 +675,14 @@ TEST(FaultInjection, SingleSystemRunFaultsTheOtherSuitesLeaveOut) {
       }
       EXPECT_EQ(ConnectionEvents(left[std::string(kJournalFile)]),
                 WithOpen(c.events, through_file));
-      const std::string saprfc_ini = through_file ? entry : kOldIni;
       if (c.exit_code == 0) {
         // Only a successful single-system run deletes the trace file.
         EXPECT_FALSE(left.contains(std::string(kTraceFile))) << "Dev_Rfc.Trc is still there";
-        EXPECT_EQ(left[std::string(kSapRfcIniFile)], saprfc_ini);
+        EXPECT_EQ(left[std::string(kSapRfcIniFile)], kOldIni);
       } else {
-        ExpectFilesKept(left, saprfc_ini);
+        ExpectFilesKept(left);
       }
     }
-  }
-}
-
-TEST(FaultInjection, LeftoversAtTheOldDraftName) {
-  // Runs once drafted SapRfc.ini as "SapRfc.ini.new"; now each run drafts
-  // under a name of its own, so what lies at the old name is no run's draft:
-  // it stays as it is, and the copy goes on.
-  const std::string entry = Entry("PRD", "sapprd", "00");
-  static const struct {
-    const char* name;
-    HostFile leftover;
-    std::optional<std::string> after;  // the file at the old name after the run
-  } kCases[] = {
-      {"a file is left as it is",
-       {kOldDraftFile, "DEST=PRD\nASHOST=stale"},
-       "DEST=PRD\nASHOST=stale"},
-      {"a directory does not stop the copy", {kOldDraftFile + "/inside", "x"}, std::nullopt},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    ProgramResult result;
-    std::map<std::string, std::string> left = RunKeeping({PrtgProfile(UsableProfile()),
-                                                          LandscapeWith(ReachableSystem()),
-                                                          {std::string(kSapRfcIniFile), kOldIni},
-                                                          DestinationFile("PRD", entry),
-                                                          c.leftover},
-                                                         {"PRD"}, &result);
-    ExpectOrderlyEnd(result);
-    ExpectOutput(result, DefaultDocument(), 0);
-    EXPECT_EQ(ConnectionEvents(left[std::string(kJournalFile)]),
-              "RfcOpenEx -> 1\n" + kAllCalls + Close(1));
-    EXPECT_EQ(left[std::string(kSapRfcIniFile)], entry);
-    auto found = left.find(kOldDraftFile);
-    EXPECT_EQ(found == left.end() ? std::nullopt : std::optional(found->second), c.after);
   }
 }
 

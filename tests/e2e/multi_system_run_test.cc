@@ -40,12 +40,6 @@ std::string Allocation(std::string_view sensor, std::string_view text) {
 }
 std::string Item(std::string_view text) { return ItemLine(text) + "\n"; }
 
-/// The end of a run in the XML family: what the buffer still held, then the
-/// summary.
-std::string XmlSummary(std::string_view message, std::string_view leftover = "") {
-  return std::string(leftover) + "\n<Text>" + XmlEscaped(message) + "</Text>\n\n</Prtg>\n\n";
-}
-
 /// What a run without console lines in the line modes prints when its one
 /// listed profile A.P00 is missing: the summary, or with "CH=" in "Corvane"
 /// the empty lines alone.

@@ -150,6 +150,30 @@ TEST(ProfileLocation, ExeXmlModeWithPathFile) {
   });
 }
 
+TEST(ProfileLocation, ADirectoryTypedWithSlashesPlaysNoPartEither) {
+  // Windows takes "/" as a separator as it takes "\": a profile name that
+  // climbs out of the ExeXml directory either way is split like any typed
+  // directory, and the name alone is searched.
+  const HostFile escaped{"D/escape.P00", UsableProfile()};
+  const std::string missing = "Error 1002: Profile escape.P00 is missing...";
+  RunCases({
+      {"../../escape", {PathFile("D:\\Tools\\ExeXml\\\n"), escaped}, {"../../escape"}, missing},
+      {"..\\..\\escape", {PathFile("D:\\Tools\\ExeXml\\\n"), escaped}, {"..\\..\\escape"}, missing},
+      {"mixed separators",
+       {PathFile("D:\\Tools\\ExeXml\\\n"), escaped},
+       {"..\\../escape"},
+       missing},
+      {"without a path file",
+       {Usable(kProgramFilesDir), {"C/Program Files/escape.P00", UsableProfile()}},
+       {"../../../escape"},
+       missing},
+      {"the name after the last slash is found",
+       {PathFile("D:\\Tools\\ExeXml\\\n"), Usable("D/Tools/ExeXml/")},
+       {"elsewhere/prd"},
+       kFound},
+  });
+}
+
 TEST(ProfileLocation, ExeXmlModeWithoutPathFile) {
   RunCases({
       {"working directory first, then the path check",

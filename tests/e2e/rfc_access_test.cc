@@ -3,6 +3,7 @@
 // destination file, the run log, the library failure report, the
 // trace-file remark of a failed call, and the one directory the library is
 // loaded from.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -215,84 +216,91 @@ TEST(RfcOpenOptions, ValueLongerThanItsOptionTextOpensNothing) {
   }
 }
 
-TEST(RfcOpenOptions, DestinationFileOpensThroughSapRfcIni) {
+TEST(RfcOpenOptions, DestinationFileEntryGoesIntoTheConnectString) {
   static const std::string entry = SapRfcEntry("PRD", "sapprd", "00");
   // A zero byte, a byte above 127 and the DOS end-of-file mark in a comment,
   // and CR LF line ends.
   static const std::string raw_entry =
       "* bytes kept\x00\xff\x1a\r\nDEST=PRD\r\nASHOST=sapprd\r\nSYSNR=00\r\n"s;
+  static const std::string logon = "CLIENT=100 USER=MONITOR PASSWD=secret LANG=D";
   static const std::string connect =
-      "RfcOpenEx connect=\"CLIENT=100 USER=MONITOR PASSWD=secret LANG=D DEST=PRD\" -> 1\n";
+      "RfcOpenEx connect=\"" + logon + " TYPE=A ASHOST=sapprd SYSNR=00\" -> 1\n";
   static const std::string ini_line = "* SapRfc.Ini.......: PRD<\n";
-  static const std::string old_ini = SapRfcEntry("OLD", "sapold", "11") + std::string(200, '*');
+  static const std::string old_ini = SapRfcEntry("PRD", "sapold", "11") + std::string(200, '*');
   static const HostFile old_ini_file{std::string(kSapRfcIniFile), old_ini};
   static const struct {
     const char* name;
     std::vector<HostFile> files;
     std::vector<std::string> args;
     std::string opens;     // the RfcOpen and RfcOpenEx lines of the journal
-    std::string ini;       // SapRfc.ini after the run
     std::string expected;  // standard output
     int exit_code;
   } kCases[] = {
       // Without console report lines nothing but the document is printed.
-      {"copied to SapRfc.ini, language D and no padding in the connect string",
+      {"the entry's parameters, language D and no padding in the connect string",
        {DestinationFile("PRD", entry)},
        {"PRD"},
        connect,
-       entry,
        DefaultDocument(),
        0},
-      {"with console report lines the copy is announced",
+      {"with console report lines the destination file is announced",
        {DestinationFile("PRD", entry)},
        {"PRD", "$"},
        connect,
-       entry,
        std::string(kHeaderLine) + "* HH:MM:SS PRD.P00, sapprd, PRD, 00, 100 State=Processing\n" +
            "* HH:MM:SS Kestrelon - $ State=Executing\n" + ini_line + DefaultDocument() +
            std::string(kClosingLine),
        0},
-      {"a longer SapRfc.ini is replaced whole",
+      // The library would read a SapRfc.ini for a DEST= of the connect
+      // string; there is none, so an older file's entry plays no part.
+      {"a SapRfc.ini of the same destination plays no part",
        {DestinationFile("PRD", entry), old_ini_file},
        {"PRD"},
        connect,
-       entry,
        DefaultDocument(),
        0},
-      {"copied byte for byte",
-       {DestinationFile("PRD", std::string(raw_entry))},
+      {"bytes of comments and CR LF line ends",
+       {DestinationFile("PRD", raw_entry)},
        {"PRD"},
-       connect,
-       std::string(raw_entry),
+       "RfcOpenEx connect=\"" + logon + " ASHOST=sapprd SYSNR=00\" -> 1\n",
        DefaultDocument(),
        0},
       {"overrides stay out of the connect string",
        {DestinationFile("PRD", entry)},
        {"PRD", ",HOST=SapOther,NO=42"},
        connect,
-       entry,
        DefaultDocument(),
        0},
       {"logon refused through the destination file",
        {DestinationFile("PRD", entry),
         PrtgProfile(Changed(UsableProfile(), kPassword, StoredPassword("wrong")))},
        {"PRD"},
-       "RfcOpenEx connect=\"CLIENT=100 USER=MONITOR PASSWD=wrong LANG=D DEST=PRD\" -> 0\n",
-       entry,
+       "RfcOpenEx connect=\"CLIENT=100 USER=MONITOR PASSWD=wrong LANG=D TYPE=A ASHOST=sapprd "
+       "SYSNR=00\" -> 0\n",
        ErrorDocument(kOpenFailed),
        2},
-      {"without a destination file SapRfc.ini is left alone",
+      {"no entry of the destination in its file: nothing is opened",
+       {DestinationFile("PRD", SapRfcEntry("QAS", "sapprd", "00"))},
+       {"PRD"},
+       "",
+       ErrorDocument(kOpenFailed),
+       2},
+      {"a value a connect string cannot carry: nothing is opened",
+       {DestinationFile("PRD", entry + "GWHOST=gate PASSWD=x\n")},
+       {"PRD"},
+       "",
+       ErrorDocument(kOpenFailed),
+       2},
+      {"without a destination file RfcOpen is used",
        {old_ini_file},
        {"PRD"},
        OpenOptions{}.Line(),
-       old_ini,
        DefaultDocument(),
        0},
       {"destination file of another destination is not used",
        {DestinationFile("QAS", entry), old_ini_file},
        {"PRD"},
        OpenOptions{}.Line(),
-       old_ini,
        DefaultDocument(),
        0},
   };
@@ -300,22 +308,17 @@ TEST(RfcOpenOptions, DestinationFileOpensThroughSapRfcIni) {
     SCOPED_TRACE(c.name);
     std::vector<HostFile> files = {PrtgProfile(UsableProfile()), OpenLandscape()};
     files.insert(files.end(), c.files.begin(), c.files.end());
+    const bool had_ini = std::ranges::any_of(
+        c.files, [](const HostFile& file) { return file.path == kSapRfcIniFile; });
     RunWithFiles run = RunKeepingRfcFiles(files, c.args);
     EXPECT_EQ(JournalLines(run.File(kJournalFile), {"RfcOpen"}), c.opens);
-    EXPECT_EQ(run.File(kSapRfcIniFile), c.ini);
+    // SapRfc.ini is never written.
+    EXPECT_EQ(run.Has(kSapRfcIniFile), had_ini);
+    if (had_ini) {
+      EXPECT_EQ(run.File(kSapRfcIniFile), old_ini);
+    }
     ExpectOutput(run.result, c.expected, c.exit_code);
   }
-}
-
-TEST(RfcOpenOptions, SapRfcIniThatCannotBeWrittenOpensNothing) {
-  // A directory in the place of SapRfc.ini: the copy cannot be made.
-  RunWithFiles run = RunKeepingRfcFiles({PrtgProfile(UsableProfile()),
-                                         OpenLandscape(),
-                                         DestinationFile("PRD", SapRfcEntry("PRD", "sapprd", "00")),
-                                         {std::string(kSapRfcIniFile) + "/inside", "x"}},
-                                        {"PRD"});
-  EXPECT_EQ(JournalLines(run.File(kJournalFile), {"RfcOpen"}), "");
-  ExpectErrorDocument(run.result, kOpenFailed);
 }
 
 TEST(RunLog, WrittenOnlyWithSyslog) {

@@ -74,6 +74,13 @@ TEST(SystemProfile, StrictReaderChecks) {
        ProfileWithLine(kUser, std::string(159, 'c') + "User.......: monitor"), Refused(kNoUser)},
       {"destination of 12 characters", ProfileWithValue(kDestination, "PRD_LONG_12C"),
        Refused(kInvalid)},
+      // The destination names the file "SapRfc." + destination in the working
+      // directory: never one elsewhere.
+      {"destination climbing out of the working directory",
+       ProfileWithValue(kDestination, "/../../s.t"), Refused(kInvalid)},
+      {"destination with a backslash", ProfileWithValue(kDestination, "x\\PRD"), Refused(kInvalid)},
+      {"destination with a drive", ProfileWithValue(kDestination, "D:PRD"), Refused(kInvalid)},
+      {"destination with two dots", ProfileWithValue(kDestination, "PRD..X"), Refused(kInvalid)},
       {"host name of 48 characters", ProfileWithValue(kHostname, std::string(48, 'h')),
        Refused(kInvalid)},
       {"two-digit client", ProfileWithValue(kClient, "10"), Refused(kInvalid)},
