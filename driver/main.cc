@@ -2,14 +2,16 @@
 // Monitor. The whole run in one screen: command line, profile location, then
 // the single-system or the multi-system run. Every step returns its Outcome;
 // this function prints the error document of a failed one and ends the
-// process with its exit code. The process ends
-// elsewhere in two places only:
+// process with its exit code. The process ends elsewhere in three places
+// only:
 // - the library failure report (ReportRfcFailure, rfc/rfc_failure.cc) ends
 //   it with exit code 1, from inside the RFC library when the library calls
 //   it as its error handler, or when a local service of the library fails;
 // - the watchdog of --timeout (driver/watchdog.cc) ends it with exit code 2
 //   from its own thread when the run takes too long. The run's thread then
-//   waits in ClaimFinalWords for the end and prints nothing more.
+//   waits in ClaimFinalWords for the end and prints nothing more;
+// - a crash (driver/crash_report.cc) ends it with exit code 2 and one error
+//   document, from the signal handler or exception filter.
 #ifndef _WIN32
 #include <sys/resource.h>
 #endif
@@ -20,6 +22,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/process_guard.h"
+#include "driver/crash_report.h"
 #include "driver/measuring_child.h"
 #include "driver/multi_system_run.h"
 #include "driver/profile_location.h"
@@ -47,6 +51,8 @@ Outcome Run(int argc, char** argv, RunState& state, Clock::time_point started) {
   RunTexts run;
   Outcome outcome = StartUp(argc, argv, run, state.output, stdout);
   if (outcome.ended()) return outcome;
+  // From here on the library may be loaded and called.
+  InstallCrashReport(state.output);
   // Watches from here to the end of the run, which is when it goes.
   std::optional<Watchdog> watchdog;
   if (run.timeout_seconds > 0) {
@@ -68,6 +74,8 @@ Outcome Run(int argc, char** argv, RunState& state, Clock::time_point started) {
 
 int main(int argc, char** argv) {
   Clock::time_point started = Clock::now();
+  OpenClosedStandardStreams();
+  IgnoreSignalsOfFailedWrites();
   RefuseCoreFiles();
   // A process the run started to measure one system (--parallel).
   if (argc == 2 && std::string_view(argv[1]).starts_with(kMeasuringChildOption)) {
@@ -80,7 +88,5 @@ int main(int argc, char** argv) {
         return Run(argc, argv, state, started);
       },
       state.output);
-  int exit_code = EndRun(outcome, state.output, stdout);
-  std::fflush(stdout);
-  return exit_code;
+  return EndRun(outcome, state.output, stdout, stderr);
 }

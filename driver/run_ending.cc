@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-int EndRun(const Outcome& outcome, Output& output, std::FILE* out) {
+int EndRun(const Outcome& outcome, Output& output, std::FILE* out, std::FILE* err) {
   if (const std::optional<std::string>& message = outcome.error_message()) {
     MessageArea area;
     std::string_view text = *message;
@@ -12,6 +12,10 @@ int EndRun(const Outcome& outcome, Output& output, std::FILE* out) {
     }
     WriteErrorDocument(output, text);
     PrintOutputBuffer(output, out);
+  }
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    std::fputs("kestrelon: standard output could not be written\n", err);
+    return outcome.exit_code() == 0 ? 2 : outcome.exit_code();
   }
   return outcome.exit_code();
 }

@@ -10,8 +10,10 @@
 #include "output/output_document.h"
 
 /// Prints the error document of a failed outcome on `out` (the message cut
-/// to the message area when the outcome asks for it) and answers the
-/// outcome's exit code.
-int EndRun(const Outcome& outcome, Output& output, std::FILE* out);
+/// to the message area when the outcome asks for it), flushes `out` and
+/// answers the outcome's exit code; 2 instead of 0 when anything printed
+/// could not be written (a full disk, a reader gone), since PRTG would then
+/// read a success it was never shown. That is said on `err`.
+int EndRun(const Outcome& outcome, Output& output, std::FILE* out, std::FILE* err = stderr);
 
 #endif  // KESTRELON_DRIVER_RUN_ENDING_H_

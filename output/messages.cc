@@ -3,7 +3,7 @@
 namespace {
 
 // clang-format off
-const std::array<MessageForm, 39> kForms = {{
+const std::array<MessageForm, 40> kForms = {{
     {Message::kProfileNameMissing, "1001", {"Parameter for Profile-Name is missing !"}},
     {Message::kProfileMissing, "1002", {"Profile ", " is missing..."}},
     {Message::kInvalidPathUsage, "none", {"Sorry, invalid Path-Usage..."}},
@@ -43,6 +43,7 @@ const std::array<MessageForm, 39> kForms = {{
     {Message::kNoAnswer, "1140", {"No answer from ", " within ", " s (", ")..."}},
     {Message::kUnknownTimeout, "1141", {"Timeout ", " is unknown..."}},
     {Message::kUnknownParallel, "1142", {"Parallel ", " is unknown..."}},
+    {Message::kCrashed, "1150", {"The program crashed (", "), most likely inside the RFC library..."}},
 }};
 // clang-format on
 

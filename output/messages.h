@@ -54,6 +54,7 @@ enum class Message {
   kNoAnswer,                 // 1140
   kUnknownTimeout,           // 1141
   kUnknownParallel,          // 1142
+  kCrashed,                  // 1150
 };
 
 /// A message's number as the program writes it ("1002", "10x1"), and its

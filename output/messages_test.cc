@@ -79,7 +79,7 @@ TEST(MessageCatalogueTest, EveryMessageHasItsForm) {
   std::set<Message> ids;
   for (const MessageForm& form : MessageForms()) ids.insert(form.id);
   EXPECT_EQ(ids.size(), MessageForms().size());
-  EXPECT_EQ(ids.size(), static_cast<std::size_t>(Message::kUnknownParallel) + 1);
+  EXPECT_EQ(ids.size(), static_cast<std::size_t>(Message::kCrashed) + 1);
 }
 
 TEST(MessageTextTest, ValuesGoBetweenThePieces) {

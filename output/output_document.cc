@@ -115,6 +115,9 @@ void ClaimFinalWords(const Output& output) {
 void PrintOpening(Output& output, std::FILE* out) {
   StreamLock lock(out);
   std::fprintf(out, "%s\n", output.OutputBuffer.c_str());
+  // Out for certain before the run goes on: whatever ends the run later,
+  // a crash's report included, goes after it.
+  std::fflush(out);
   output.OutputBuffer.Clear();
   output.printed = Printed::kOpening;
 }

@@ -5,6 +5,7 @@
 #include "rfcsim/simulator.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -76,9 +77,10 @@ void Simulator::Pause(const SystemConfig* system, std::string_view step) const {
 
 void Simulator::Crash(bool by_fault) {
   if (by_fault) {
-    // Through a volatile pointer, so that the compiler keeps the write.
-    int* volatile nowhere = nullptr;
-    *nowhere = 1;
+    // The address read from a volatile, so that the compiler cannot tell it
+    // is null and must keep the write.
+    volatile std::uintptr_t nowhere = 0;
+    *reinterpret_cast<volatile int*>(nowhere) = 1;
   }
   std::abort();
 }

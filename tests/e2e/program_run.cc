@@ -71,8 +71,28 @@ bool Drain(int fd, std::string& sink) {
   return got < 0 && errno == EINTR;
 }
 
+/// Points descriptor 1 where `output` says; in the child, before exec, so
+/// with async-signal-safe calls only.
+bool RedirectOutput(StandardOutput output) {
+  int pipe_ends[2];
+  switch (output) {
+    case StandardOutput::kRead:
+      return true;
+    case StandardOutput::kFullDevice: {
+      int full = open("/dev/full", O_WRONLY);
+      return full >= 0 && dup2(full, 1) >= 0;
+    }
+    case StandardOutput::kClosed:
+      return close(1) == 0;
+    case StandardOutput::kReaderGone:
+      return pipe(pipe_ends) == 0 && close(pipe_ends[0]) == 0 && dup2(pipe_ends[1], 1) >= 0;
+  }
+  return false;
+}
+
 /// Starts the program in `working_dir` and collects its output and exit code.
-ProgramResult Execute(const std::vector<std::string>& argv_texts, const fs::path& working_dir) {
+ProgramResult Execute(const std::vector<std::string>& argv_texts, const fs::path& working_dir,
+                      StandardOutput output = StandardOutput::kRead) {
   ProgramResult result;
   std::vector<char*> argv;
   for (const std::string& text : argv_texts) argv.push_back(const_cast<char*>(text.c_str()));
@@ -94,7 +114,7 @@ ProgramResult Execute(const std::vector<std::string>& argv_texts, const fs::path
     // Child: only async-signal-safe calls from here to exec.
     int null_in = open("/dev/null", O_RDONLY);
     if (null_in < 0 || dup2(null_in, 0) < 0 || dup2(out_pipe[1], 1) < 0 ||
-        dup2(err_pipe[1], 2) < 0 || chdir(dir.c_str()) != 0) {
+        dup2(err_pipe[1], 2) < 0 || chdir(dir.c_str()) != 0 || !RedirectOutput(output)) {
       _exit(126);
     }
     execv(argv[0], argv.data());
@@ -331,7 +351,8 @@ bool DrivesReady(const fs::path& root, std::optional<WineDrives>& drives) {
 /// PRTG prints exactly one document. Safe to call from several threads at
 /// once.
 ProgramResult RunInLaidOutTree(const fs::path& root, const std::vector<std::string>& arguments,
-                               DriveRootOption drive_root) {
+                               DriveRootOption drive_root,
+                               StandardOutput output = StandardOutput::kRead) {
   const fs::path working_dir = root / "C" / "work";
   ProgramResult result;
   if (const std::optional<WineTarget>& wine = Wine()) {
@@ -356,11 +377,12 @@ ProgramResult RunInLaidOutTree(const fs::path& root, const std::vector<std::stri
       argv_texts.push_back("--drive-root=" + root.string());
     }
     argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
-    result = Execute(argv_texts, working_dir);
+    result = Execute(argv_texts, working_dir, output);
   }
   // What PRTG reads is always exactly one document, whatever else the case
   // checks.
-  if (result.exit_code >= 0 && !result.timed_out && PrintsForPrtg(arguments)) {
+  if (result.exit_code >= 0 && !result.timed_out && PrintsForPrtg(arguments) &&
+      output == StandardOutput::kRead) {
     EXPECT_TRUE(IsOneXmlDocument(result.out)) << "exit code " << result.exit_code;
   }
   return result;
@@ -384,7 +406,8 @@ ProgramResult RunInTree(const std::vector<HostFile>& files,
                         const std::vector<std::string>& arguments, DriveRootOption drive_root,
                         const std::vector<std::string>& left_paths,
                         std::map<std::string, std::string>* left,
-                        const TreePreparation* prepare = nullptr) {
+                        const TreePreparation* prepare = nullptr,
+                        StandardOutput output = StandardOutput::kRead) {
   TemporaryTree tree;
   if (!tree.ok()) {
     ADD_FAILURE() << "cannot create a temporary directory";
@@ -398,7 +421,7 @@ ProgramResult RunInTree(const std::vector<HostFile>& files,
   }
   std::optional<WineDrives> drives;
   if (!DrivesReady(root, drives)) return {};
-  ProgramResult result = RunInLaidOutTree(root, arguments, drive_root);
+  ProgramResult result = RunInLaidOutTree(root, arguments, drive_root, output);
   if (left != nullptr) ReadLeftFiles(root, left_paths, *left);
   return result;
 }
@@ -428,6 +451,17 @@ ProgramResult RunProgramKeepingFiles(const std::vector<HostFile>& files,
                                      const std::vector<std::string>& left_paths,
                                      std::map<std::string, std::string>* left) {
   return RunInTree(files, arguments, DriveRootOption::kGiven, left_paths, left);
+}
+
+ProgramResult RunProgramWithOutput(const std::vector<HostFile>& files,
+                                   const std::vector<std::string>& arguments, StandardOutput output,
+                                   const std::vector<std::string>& left_paths,
+                                   std::map<std::string, std::string>* left) {
+  if (RunsWindowsProgram()) {
+    ADD_FAILURE() << "RunProgramWithOutput runs the program of this host only";
+    return {};
+  }
+  return RunInTree(files, arguments, DriveRootOption::kGiven, left_paths, left, nullptr, output);
 }
 
 ProgramResult RunProgramInPreparedTree(const std::vector<HostFile>& files,

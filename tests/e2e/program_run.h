@@ -78,6 +78,22 @@ ProgramResult RunProgramKeepingFiles(const std::vector<HostFile>& files,
                                      const std::vector<std::string>& left_paths,
                                      std::map<std::string, std::string>* left);
 
+/// Where the program's standard output goes.
+enum class StandardOutput {
+  kRead,        // a pipe the harness reads, as in every other run
+  kFullDevice,  // /dev/full: every write fails
+  kClosed,      // descriptor 1 closed at the start
+  kReaderGone,  // a pipe whose reading end is closed
+};
+
+/// Runs the program like RunProgramKeepingFiles with its standard output as
+/// `output`; the result's `out` stays empty unless it is kRead. The program
+/// of this host only, never under Wine.
+ProgramResult RunProgramWithOutput(const std::vector<HostFile>& files,
+                                   const std::vector<std::string>& arguments, StandardOutput output,
+                                   const std::vector<std::string>& left_paths,
+                                   std::map<std::string, std::string>* left);
+
 /// A change to a drive tree that HostFile cannot express (a file mode), made
 /// on the tree's drive root; false when it could not be made.
 using TreePreparation = std::function<bool(const std::filesystem::path& root)>;
