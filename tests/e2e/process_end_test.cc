@@ -82,7 +82,7 @@ TEST(ProcessEnd, ADocumentThatCannotBeWrittenIsNoSuccess) {
           std::tuple{"side by side", listing,
                      std::vector<std::string>{"--parallel=2", "x", "ITEM=N"}}}) {
       SCOPED_TRACE(std::string(o.name) + ", " + run);
-      ProgramResult result = RunProgramWithOutput(files, args, o.output, {}, nullptr);
+      ProgramResult result = RunProgramWithSetup(files, args, {o.output}, {}, nullptr);
       EXPECT_EQ(result.exit_code, 2);
       EXPECT_EQ(result.err, "kestrelon: standard output could not be written\n");
     }
@@ -94,13 +94,23 @@ TEST(ProcessEnd, AClosedStandardOutputTakesNothingIntoTheRunLog) {
   // Started with descriptor 1 closed, the run log would be opened as
   // descriptor 1 and take the document.
   std::map<std::string, std::string> left;
-  ProgramResult result = RunProgramWithOutput(
+  ProgramResult result = RunProgramWithSetup(
       {PrtgProfile(UsableProfile()), LandscapeWith(ReachableSystem())}, {"PRD", ",SYSLOG"},
-      StandardOutput::kClosed, {std::string(kRunLogFile)}, &left);
+      {StandardOutput::kClosed}, {std::string(kRunLogFile)}, &left);
   EXPECT_EQ(result.exit_code, 0);
   const std::string& log = left[std::string(kRunLogFile)];
   EXPECT_NE(log.find("program started"), std::string::npos) << log;
   EXPECT_EQ(log.find("<Prtg>"), std::string::npos) << log;
+}
+
+TEST(ProcessEnd, ARunLogThatCannotGrowEndsNoRun) {
+  if (RunsWindowsProgram()) GTEST_SKIP() << "the harness sets the limits of a host program only";
+  // With a file-size limit of 0 the run log's writes fail; SIGXFSZ would
+  // have ended the run without a document.
+  ProgramResult result =
+      RunProgramWithSetup({PrtgProfile(UsableProfile()), LandscapeWith(ReachableSystem())},
+                          {"PRD", ",SYSLOG"}, {StandardOutput::kRead, true}, {}, nullptr);
+  ExpectOutput(result, DefaultDocument(), 0);
 }
 
 }  // namespace

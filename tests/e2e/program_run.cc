@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,11 +72,15 @@ bool Drain(int fd, std::string& sink) {
   return got < 0 && errno == EINTR;
 }
 
-/// Points descriptor 1 where `output` says; in the child, before exec, so
-/// with async-signal-safe calls only.
-bool RedirectOutput(StandardOutput output) {
+/// Points descriptor 1 where `setup` says and sets its limit; in the child,
+/// before exec, so with async-signal-safe calls only.
+bool SetUpProcess(const ProcessSetup& setup) {
+  if (setup.no_file_growth) {
+    const struct rlimit none = {0, 0};
+    if (setrlimit(RLIMIT_FSIZE, &none) != 0) return false;
+  }
   int pipe_ends[2];
-  switch (output) {
+  switch (setup.output) {
     case StandardOutput::kRead:
       return true;
     case StandardOutput::kFullDevice: {
@@ -92,7 +97,7 @@ bool RedirectOutput(StandardOutput output) {
 
 /// Starts the program in `working_dir` and collects its output and exit code.
 ProgramResult Execute(const std::vector<std::string>& argv_texts, const fs::path& working_dir,
-                      StandardOutput output = StandardOutput::kRead) {
+                      const ProcessSetup& setup = {}) {
   ProgramResult result;
   std::vector<char*> argv;
   for (const std::string& text : argv_texts) argv.push_back(const_cast<char*>(text.c_str()));
@@ -114,7 +119,7 @@ ProgramResult Execute(const std::vector<std::string>& argv_texts, const fs::path
     // Child: only async-signal-safe calls from here to exec.
     int null_in = open("/dev/null", O_RDONLY);
     if (null_in < 0 || dup2(null_in, 0) < 0 || dup2(out_pipe[1], 1) < 0 ||
-        dup2(err_pipe[1], 2) < 0 || chdir(dir.c_str()) != 0 || !RedirectOutput(output)) {
+        dup2(err_pipe[1], 2) < 0 || chdir(dir.c_str()) != 0 || !SetUpProcess(setup)) {
       _exit(126);
     }
     execv(argv[0], argv.data());
@@ -351,8 +356,7 @@ bool DrivesReady(const fs::path& root, std::optional<WineDrives>& drives) {
 /// PRTG prints exactly one document. Safe to call from several threads at
 /// once.
 ProgramResult RunInLaidOutTree(const fs::path& root, const std::vector<std::string>& arguments,
-                               DriveRootOption drive_root,
-                               StandardOutput output = StandardOutput::kRead) {
+                               DriveRootOption drive_root, const ProcessSetup& setup = {}) {
   const fs::path working_dir = root / "C" / "work";
   ProgramResult result;
   if (const std::optional<WineTarget>& wine = Wine()) {
@@ -377,12 +381,12 @@ ProgramResult RunInLaidOutTree(const fs::path& root, const std::vector<std::stri
       argv_texts.push_back("--drive-root=" + root.string());
     }
     argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
-    result = Execute(argv_texts, working_dir, output);
+    result = Execute(argv_texts, working_dir, setup);
   }
   // What PRTG reads is always exactly one document, whatever else the case
   // checks.
   if (result.exit_code >= 0 && !result.timed_out && PrintsForPrtg(arguments) &&
-      output == StandardOutput::kRead) {
+      setup.output == StandardOutput::kRead) {
     EXPECT_TRUE(IsOneXmlDocument(result.out)) << "exit code " << result.exit_code;
   }
   return result;
@@ -406,8 +410,7 @@ ProgramResult RunInTree(const std::vector<HostFile>& files,
                         const std::vector<std::string>& arguments, DriveRootOption drive_root,
                         const std::vector<std::string>& left_paths,
                         std::map<std::string, std::string>* left,
-                        const TreePreparation* prepare = nullptr,
-                        StandardOutput output = StandardOutput::kRead) {
+                        const TreePreparation* prepare = nullptr, const ProcessSetup& setup = {}) {
   TemporaryTree tree;
   if (!tree.ok()) {
     ADD_FAILURE() << "cannot create a temporary directory";
@@ -421,7 +424,7 @@ ProgramResult RunInTree(const std::vector<HostFile>& files,
   }
   std::optional<WineDrives> drives;
   if (!DrivesReady(root, drives)) return {};
-  ProgramResult result = RunInLaidOutTree(root, arguments, drive_root, output);
+  ProgramResult result = RunInLaidOutTree(root, arguments, drive_root, setup);
   if (left != nullptr) ReadLeftFiles(root, left_paths, *left);
   return result;
 }
@@ -453,15 +456,16 @@ ProgramResult RunProgramKeepingFiles(const std::vector<HostFile>& files,
   return RunInTree(files, arguments, DriveRootOption::kGiven, left_paths, left);
 }
 
-ProgramResult RunProgramWithOutput(const std::vector<HostFile>& files,
-                                   const std::vector<std::string>& arguments, StandardOutput output,
-                                   const std::vector<std::string>& left_paths,
-                                   std::map<std::string, std::string>* left) {
+ProgramResult RunProgramWithSetup(const std::vector<HostFile>& files,
+                                  const std::vector<std::string>& arguments,
+                                  const ProcessSetup& setup,
+                                  const std::vector<std::string>& left_paths,
+                                  std::map<std::string, std::string>* left) {
   if (RunsWindowsProgram()) {
-    ADD_FAILURE() << "RunProgramWithOutput runs the program of this host only";
+    ADD_FAILURE() << "RunProgramWithSetup runs the program of this host only";
     return {};
   }
-  return RunInTree(files, arguments, DriveRootOption::kGiven, left_paths, left, nullptr, output);
+  return RunInTree(files, arguments, DriveRootOption::kGiven, left_paths, left, nullptr, setup);
 }
 
 ProgramResult RunProgramInPreparedTree(const std::vector<HostFile>& files,

@@ -86,13 +86,21 @@ enum class StandardOutput {
   kReaderGone,  // a pipe whose reading end is closed
 };
 
-/// Runs the program like RunProgramKeepingFiles with its standard output as
-/// `output`; the result's `out` stays empty unless it is kRead. The program
-/// of this host only, never under Wine.
-ProgramResult RunProgramWithOutput(const std::vector<HostFile>& files,
-                                   const std::vector<std::string>& arguments, StandardOutput output,
-                                   const std::vector<std::string>& left_paths,
-                                   std::map<std::string, std::string>* left);
+/// How the harness sets up the program's process.
+struct ProcessSetup {
+  StandardOutput output = StandardOutput::kRead;
+  /// A file-size limit of 0 bytes (RLIMIT_FSIZE): no file can grow.
+  bool no_file_growth = false;
+};
+
+/// Runs the program like RunProgramKeepingFiles in a process set up as
+/// `setup` says; the result's `out` stays empty unless the output is kRead.
+/// The program of this host only, never under Wine.
+ProgramResult RunProgramWithSetup(const std::vector<HostFile>& files,
+                                  const std::vector<std::string>& arguments,
+                                  const ProcessSetup& setup,
+                                  const std::vector<std::string>& left_paths,
+                                  std::map<std::string, std::string>* left);
 
 /// A change to a drive tree that HostFile cannot express (a file mode), made
 /// on the tree's drive root; false when it could not be made.
