@@ -53,8 +53,9 @@ struct SystemConfig {
   // name (its RfcCall); empty when every step answers.
   std::string hang;
   // The step that ends the process instead of answering, as a library that
-  // crashes does: abort() or, with `crash_by_fault`, a write through a null
-  // pointer (a segmentation fault, an access violation on Windows).
+  // crashes does: abort() or, with `crash_by_fault`, a segmentation fault
+  // (SIGSEGV; on Windows a write through a null pointer, an access
+  // violation).
   std::string crash;
   bool crash_by_fault = false;
   int cpu_rows = 1;

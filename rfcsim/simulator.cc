@@ -5,6 +5,7 @@
 #include "rfcsim/simulator.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -77,10 +78,17 @@ void Simulator::Pause(const SystemConfig* system, std::string_view step) const {
 
 void Simulator::Crash(bool by_fault) {
   if (by_fault) {
-    // The address read from a volatile, so that the compiler cannot tell it
-    // is null and must keep the write.
+#ifdef _WIN32
+    // A real access violation, which only the unhandled-exception filter
+    // sees. The address is read from a volatile, so that the compiler
+    // cannot tell it is null and must keep the write.
     volatile std::uintptr_t nowhere = 0;
     *reinterpret_cast<volatile int*>(nowhere) = 1;
+#else
+    // The signal a write through a null pointer raises; raised outright,
+    // since a sanitizer build would stop at the write itself.
+    std::raise(SIGSEGV);
+#endif
   }
   std::abort();
 }
