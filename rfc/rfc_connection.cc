@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "base/text.h"
 #include "output/messages.h"
 #include "rfc/destination_entry.h"
 
