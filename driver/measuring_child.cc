@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -15,8 +17,6 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-// A request holds a few hundred bytes; anything near this is no request.
-constexpr std::size_t kMaxRequest = std::size_t{64} * 1024;
 // No value of a report comes near this: the longest is a buffer of 4096.
 constexpr std::size_t kMaxValue = std::size_t{1024} * 1024;
 constexpr std::size_t kMaxKey = 32;
@@ -218,6 +218,56 @@ std::optional<ChildReport> LibraryFailureReport(const Fields& fields) {
   return report;
 }
 
+std::optional<MeasuringRequest> RequestOf(const Fields& fields) {
+  auto values = RequiredFields(
+      fields, {"drive-root", "rfc-library", "output-mode", "console-report", "profile-name"});
+  if (!values) return std::nullopt;
+  const auto [drive_root, library, mode, console, name] = *values;
+  std::optional<OutputMode> output_mode = OutputModeNamed(*mode);
+  if (!output_mode) return std::nullopt;
+  MeasuringRequest request;
+  request.drive_root = *drive_root;
+  request.rfc_library = *library;
+  request.mode = *output_mode;
+  request.console_report = *console == "X";
+  request.profile_name = *name;
+  bool whole = true;
+  ForEachTextField(request, [&](std::string_view key, auto& field) {
+    const std::string* value = Field(fields, key);
+    whole = whole && value != nullptr && field.Assign(*value);
+  });
+  if (!whole) return std::nullopt;
+  return request;
+}
+
+// The report of a whole record; nullopt when it is none.
+std::optional<ChildReport> ReportOf(const Fields& fields) {
+  const std::string* step = Field(fields, "step");
+  const std::string* result = Field(fields, "result");
+  if (Field(fields, "ready") != nullptr) {
+    ChildReport report;
+    report.kind = ChildReport::Kind::kReady;
+    return report;
+  }
+  if (step != nullptr) {
+    ChildReport report;
+    report.kind = ChildReport::Kind::kStep;
+    report.step = *step;
+    return report;
+  }
+  if (result != nullptr && *result == "measured") return MeasuredReport(fields);
+  if (result != nullptr && *result == "library-failure") return LibraryFailureReport(fields);
+  return std::nullopt;
+}
+
+// The fields of `record`, one whole record.
+Fields RecordFields(std::string_view record) {
+  Fields fields;
+  std::size_t used = 0;
+  (void)ParseRecord(record, fields, used);
+  return fields;
+}
+
 // What the child's library failure handler reaches: the pipe and the lines
 // kept so far.
 struct ChildRelay {
@@ -243,6 +293,48 @@ RunTexts ChildRunTexts(const MeasuringRequest& request) {
   return run;
 }
 
+// A child's measurements: the run's texts from its first request and one
+// run state for the child's whole life, so that the library is loaded, its
+// environment installed and its structures installed once.
+class ChildMeasurer {
+ public:
+  ChildMeasurer(const MeasuringRequest& first, const ReportPipe& pipe)
+      : run_(ChildRunTexts(first)), relay_{&pipe, &kept_lines_} {
+    state_->output.mode = first.mode;
+    state_->progress.TellStepsTo(
+        [&pipe](std::string_view step) { (void)pipe.Write(EncodeStep(step)); });
+    state_->failure.relay = FailureRelay{SendFailure, &relay_};
+  }
+
+  SystemMeasurement Measure(const MeasuringRequest& request) {
+    kept_lines_.clear();
+    state_->connection = request.connection;
+    state_->progress.SetSubject(request.profile_name);
+    // Standard output is the null device: nothing printed there reaches
+    // the parent's document.
+    std::optional<std::string> missing = LoadLibraryOnce(run_, *state_, stdout);
+    if (missing) {
+      SystemMeasurement measured;
+      measured.end = MeasurementEnd::kEndsRun;
+      measured.message = *missing;
+      return measured;
+    }
+    ConnectionContext context = ConnectionContextOf(run_, stdout, state_->progress);
+    context.kept_lines = &kept_lines_;
+    const bool install = !environment_installed_;
+    environment_installed_ = true;
+    return MeasureSystem(*state_->library,
+                         {state_->connection, true, context, state_->failure, nullptr, install});
+  }
+
+ private:
+  const RunTexts run_;
+  std::unique_ptr<RunState> state_ = std::make_unique<RunState>();
+  std::string kept_lines_;
+  ChildRelay relay_;
+  bool environment_installed_ = false;
+};
+
 }  // namespace
 
 std::string EncodeRequest(const MeasuringRequest& request) {
@@ -262,25 +354,13 @@ std::optional<MeasuringRequest> DecodeRequest(std::string_view text) {
   Fields fields;
   std::size_t used = 0;
   if (ParseRecord(text, fields, used) != Parse::kWhole || used != text.size()) return std::nullopt;
-  auto values = RequiredFields(
-      fields, {"drive-root", "rfc-library", "output-mode", "console-report", "profile-name"});
-  if (!values) return std::nullopt;
-  const auto [drive_root, library, mode, console, name] = *values;
-  std::optional<OutputMode> output_mode = OutputModeNamed(*mode);
-  if (!output_mode) return std::nullopt;
-  MeasuringRequest request;
-  request.drive_root = *drive_root;
-  request.rfc_library = *library;
-  request.mode = *output_mode;
-  request.console_report = *console == "X";
-  request.profile_name = *name;
-  bool whole = true;
-  ForEachTextField(request, [&](std::string_view key, auto& field) {
-    const std::string* value = Field(fields, key);
-    whole = whole && value != nullptr && field.Assign(*value);
-  });
-  if (!whole) return std::nullopt;
-  return request;
+  return RequestOf(fields);
+}
+
+std::string EncodeReady() {
+  std::string record;
+  AppendField(record, "ready", "");
+  return EndRecord(std::move(record));
 }
 
 std::string EncodeStep(std::string_view step) {
@@ -319,6 +399,8 @@ std::string EncodeFailure(const ChildFailure& failure) {
 
 std::string EncodeReport(const ChildReport& report) {
   switch (report.kind) {
+    case ChildReport::Kind::kReady:
+      return EncodeReady();
     case ChildReport::Kind::kStep:
       return EncodeStep(report.step);
     case ChildReport::Kind::kMeasured:
@@ -329,60 +411,47 @@ std::string EncodeReport(const ChildReport& report) {
   return "";
 }
 
-std::optional<ChildReport> ChildReportReader::Next() {
+std::optional<std::string> RecordStream::TakeRecord() {
   if (failed_) return std::nullopt;
   Fields fields;
   std::size_t used = 0;
   Parse parse = ParseRecord(pending_, fields, used);
   if (parse == Parse::kPartial) return std::nullopt;
-  std::optional<ChildReport> report;
-  if (parse == Parse::kWhole) {
-    const std::string* step = Field(fields, "step");
-    const std::string* result = Field(fields, "result");
-    if (step != nullptr) {
-      report = ChildReport{};
-      report->step = *step;
-    } else if (result != nullptr && *result == "measured") {
-      report = MeasuredReport(fields);
-    } else if (result != nullptr && *result == "library-failure") {
-      report = LibraryFailureReport(fields);
-    }
+  if (parse == Parse::kBad) {
+    failed_ = true;
+    return std::nullopt;
   }
-  failed_ = !report.has_value();
-  if (report) pending_.erase(0, used);
+  std::string record = pending_.substr(0, used);
+  pending_.erase(0, used);
+  return record;
+}
+
+std::optional<ChildReport> ChildReportReader::Next() {
+  std::optional<std::string> record = TakeRecord();
+  std::optional<ChildReport> report = record ? ReportOf(RecordFields(*record)) : std::nullopt;
+  if (record && !report) Fail();
   return report;
 }
 
-int RunMeasuringChild(std::string_view pipe_number) {
-  std::optional<ReportPipe> pipe = ReportPipe::Open(pipe_number);
-  if (!pipe) return 2;
-  std::optional<std::string> text = ReadRequest(kMaxRequest);
-  std::optional<MeasuringRequest> request = text ? DecodeRequest(*text) : std::nullopt;
-  if (!request) return 2;
+std::optional<MeasuringRequest> ChildRequestReader::Next() {
+  std::optional<std::string> record = TakeRecord();
+  std::optional<MeasuringRequest> request = record ? DecodeRequest(*record) : std::nullopt;
+  if (record && !request) Fail();
+  return request;
+}
 
-  const RunTexts run = ChildRunTexts(*request);
-  auto state = std::make_unique<RunState>();
-  state->output.mode = request->mode;
-  state->connection = request->connection;
-  state->progress.Set(request->profile_name, "RfcEnvironment");
-  state->progress.TellStepsTo(
-      [&pipe](std::string_view step) { (void)pipe->Write(EncodeStep(step)); });
-  std::string kept_lines;
-  ChildRelay relay{&*pipe, &kept_lines};
-  state->failure.relay = FailureRelay{SendFailure, &relay};
-
-  // Standard output is the null device: nothing printed there reaches the
-  // parent's document.
-  SystemMeasurement measured;
-  std::optional<std::string> missing = LoadLibraryOnce(run, *state, stdout);
-  if (missing) {
-    measured.end = MeasurementEnd::kEndsRun;
-    measured.message = *missing;
-  } else {
-    ConnectionContext context = ConnectionContextOf(run, stdout, state->progress);
-    context.kept_lines = &kept_lines;
-    measured =
-        MeasureSystem(*state->library, {state->connection, true, context, state->failure, nullptr});
+int RunMeasuringChild(const ReportPipe& pipe) {
+  if (!pipe.Write(EncodeReady())) return 2;
+  std::optional<ChildMeasurer> measurer;
+  ChildRequestReader requests;
+  char bytes[4096];
+  while (std::size_t got = ReadInput(bytes, sizeof bytes)) {
+    requests.Add({bytes, got});
+    while (std::optional<MeasuringRequest> request = requests.Next()) {
+      if (!measurer) measurer.emplace(*request, pipe);
+      if (!pipe.Write(EncodeMeasurement(measurer->Measure(*request)))) return 2;
+    }
+    if (requests.failed()) return 2;
   }
-  return pipe->Write(EncodeMeasurement(measured)) ? 0 : 2;
+  return requests.empty() ? 0 : 2;
 }

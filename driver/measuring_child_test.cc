@@ -290,6 +290,8 @@ ChildReport FailureReport(std::string_view key, std::string_view status, std::st
 Fields Members(const ChildReport& report) {
   Fields members = {{"kind", std::to_string(static_cast<int>(report.kind))}};
   switch (report.kind) {
+    case ChildReport::Kind::kReady:
+      break;
     case ChildReport::Kind::kStep:
       members.emplace_back("step", report.step);
       break;
@@ -331,7 +333,10 @@ Fields Members(const ChildReport& report) {
 }
 
 std::vector<ChildReport> ReportsOfEveryKind() {
+  ChildReport ready;
+  ready.kind = ChildReport::Kind::kReady;
   return {
+      ready,
       StepReport("RfcOpen"),
       StepReport("end 0:\nstep 3:x\n"),
       StepReport(""),

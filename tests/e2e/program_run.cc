@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,8 +72,11 @@ bool Drain(int fd, std::string& sink) {
   return got < 0 && errno == EINTR;
 }
 
-/// Starts the program in `working_dir` and collects its output and exit code.
-ProgramResult Execute(const std::vector<std::string>& argv_texts, const fs::path& working_dir) {
+/// Starts the program in `working_dir` and collects its output and exit code;
+/// with `open_files` above 0, the program may hold no more descriptors open
+/// than that.
+ProgramResult Execute(const std::vector<std::string>& argv_texts, const fs::path& working_dir,
+                      int open_files = 0) {
   ProgramResult result;
   std::vector<char*> argv;
   for (const std::string& text : argv_texts) argv.push_back(const_cast<char*>(text.c_str()));
@@ -97,6 +101,11 @@ ProgramResult Execute(const std::vector<std::string>& argv_texts, const fs::path
         dup2(err_pipe[1], 2) < 0 || chdir(dir.c_str()) != 0) {
       _exit(126);
     }
+    // Nothing of the harness beyond the standard streams reaches the
+    // program, as a sensor host starts it.
+    close_range(3, ~0U, 0);
+    const rlimit files = {static_cast<rlim_t>(open_files), static_cast<rlim_t>(open_files)};
+    if (open_files > 0 && setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(126);
     execv(argv[0], argv.data());
     static const char kExecFailed[] = "e2e harness: exec failed\n";
     ssize_t ignored = write(2, kExecFailed, sizeof kExecFailed - 1);
@@ -331,7 +340,7 @@ bool DrivesReady(const fs::path& root, std::optional<WineDrives>& drives) {
 /// PRTG prints exactly one document. Safe to call from several threads at
 /// once.
 ProgramResult RunInLaidOutTree(const fs::path& root, const std::vector<std::string>& arguments,
-                               DriveRootOption drive_root) {
+                               DriveRootOption drive_root, int open_files = 0) {
   const fs::path working_dir = root / "C" / "work";
   ProgramResult result;
   if (const std::optional<WineTarget>& wine = Wine()) {
@@ -356,7 +365,7 @@ ProgramResult RunInLaidOutTree(const fs::path& root, const std::vector<std::stri
       argv_texts.push_back("--drive-root=" + root.string());
     }
     argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
-    result = Execute(argv_texts, working_dir);
+    result = Execute(argv_texts, working_dir, open_files);
   }
   // What PRTG reads is always exactly one document, whatever else the case
   // checks.
@@ -384,7 +393,7 @@ ProgramResult RunInTree(const std::vector<HostFile>& files,
                         const std::vector<std::string>& arguments, DriveRootOption drive_root,
                         const std::vector<std::string>& left_paths,
                         std::map<std::string, std::string>* left,
-                        const TreePreparation* prepare = nullptr) {
+                        const TreePreparation* prepare = nullptr, int open_files = 0) {
   TemporaryTree tree;
   if (!tree.ok()) {
     ADD_FAILURE() << "cannot create a temporary directory";
@@ -398,7 +407,7 @@ ProgramResult RunInTree(const std::vector<HostFile>& files,
   }
   std::optional<WineDrives> drives;
   if (!DrivesReady(root, drives)) return {};
-  ProgramResult result = RunInLaidOutTree(root, arguments, drive_root);
+  ProgramResult result = RunInLaidOutTree(root, arguments, drive_root, open_files);
   if (left != nullptr) ReadLeftFiles(root, left_paths, *left);
   return result;
 }
@@ -436,6 +445,14 @@ ProgramResult RunProgramInPreparedTree(const std::vector<HostFile>& files,
                                        const std::vector<std::string>& left_paths,
                                        std::map<std::string, std::string>* left) {
   return RunInTree(files, arguments, DriveRootOption::kGiven, left_paths, left, &prepare);
+}
+
+ProgramResult RunProgramWithOpenFileLimit(const std::vector<HostFile>& files,
+                                          const std::vector<std::string>& arguments, int open_files,
+                                          const std::vector<std::string>& left_paths,
+                                          std::map<std::string, std::string>* left) {
+  return RunInTree(files, arguments, DriveRootOption::kGiven, left_paths, left, nullptr,
+                   open_files);
 }
 
 struct SharedTree::Parts {

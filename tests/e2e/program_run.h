@@ -91,6 +91,15 @@ ProgramResult RunProgramInPreparedTree(const std::vector<HostFile>& files,
                                        const std::vector<std::string>& left_paths,
                                        std::map<std::string, std::string>* left);
 
+/// Runs the program like RunProgramKeepingFiles with at most `open_files`
+/// descriptors open in its process (RLIMIT_NOFILE, set before it starts).
+/// Under Wine the limit would bind Wine rather than the program: the cases
+/// that use it do not run there.
+ProgramResult RunProgramWithOpenFileLimit(const std::vector<HostFile>& files,
+                                          const std::vector<std::string>& arguments, int open_files,
+                                          const std::vector<std::string>& left_paths,
+                                          std::map<std::string, std::string>* left);
+
 /// One drive tree that several runs of the program share, for cases about
 /// runs that start at once in one working directory, as a PRTG probe starts
 /// its sensors. Laid out as RunProgram lays out its tree, and removed with
