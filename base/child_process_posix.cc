@@ -95,9 +95,7 @@ bool IsPipe(int descriptor) {
       dup2(null, 1) < 0 || dup2(high_report, kChildReportDescriptor) < 0) {
     _exit(127);
   }
-  for (int descriptor = kChildReportDescriptor + 1; descriptor < 1024; ++descriptor) {
-    close(descriptor);
-  }
+  close_range(kChildReportDescriptor + 1, ~0U, 0);
   // A broken pipe ends the child quietly, whatever its parent ignored.
   signal(SIGPIPE, SIG_DFL);
   execve(program, argv, envp);

@@ -107,7 +107,10 @@ class ParallelListing {
   void HandOverWaiting();
   bool HandOver(Slot& slot);
   bool Send(Worker& worker, Slot& slot);
+  bool SendLocked(Worker& worker, Slot& slot);
+  void HandNextTo(Worker& worker);
   Worker* IdleWorker();
+  bool MayStartChild() const;
   Worker* StartWorker();
   void NoMoreChildren();
   int LiveWorkers() const;
@@ -189,9 +192,7 @@ bool ParallelListing::MayGoOn() const {
     bool idle = std::any_of(workers_.begin(), workers_.end(), [](const auto& worker) {
       return !worker->gone && worker->slot == nullptr;
     });
-    bool may_start =
-        !no_more_children_ && workers_.size() < static_cast<std::size_t>(run_.parallel);
-    return idle || may_start || LiveWorkers() == 0;
+    return idle || MayStartChild() || LiveWorkers() == 0;
   }
   return !state_.allocation.ServerListing.empty() &&
          slots_.size() < static_cast<std::size_t>(run_.parallel);
@@ -268,12 +269,19 @@ bool ParallelListing::HandOver(Slot& slot) {
 // Sends the system's request. A child that takes it no more is ended, and
 // its reader sees its end.
 bool ParallelListing::Send(Worker& worker, Slot& slot) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return SendLocked(worker, slot);
+}
+
+// True once the system no longer waits: sent, or another thread has handed
+// it over meanwhile. Called under the lock.
+bool ParallelListing::SendLocked(Worker& worker, Slot& slot) {
+  if (!slot.Waiting()) return true;
+  // A child whose reports have ended would never report on the system.
+  if (worker.gone) return false;
   MeasuringRequest request{
       run_.paths.drive_root, run_.rfc_library,   state_.output.mode, run_.keywords.console_report,
       run_.ParameterText,    run_.ParameterKeys, slot.system.name,   slot.connection};
-  std::lock_guard<std::mutex> lock(mutex_);
-  // A child whose reports have ended would never report on the system.
-  if (worker.gone) return false;
   // Set before the request goes, so that the first report finds them. A
   // child that waits has read all before: the request fits the pipe.
   worker.slot = &slot;
@@ -291,6 +299,19 @@ bool ParallelListing::Send(Worker& worker, Slot& slot) {
   return false;
 }
 
+// On the thread of a child that has just reported its result: hands it the
+// first system that waits, at once, so that a child of systems that answer
+// quickly does not wait for this thread's turn. Called under the lock.
+void ParallelListing::HandNextTo(Worker& worker) {
+  if (stopping_ || measure_here_ || worker.gone) return;
+  for (const std::unique_ptr<Slot>& slot : slots_) {
+    if (slot->Waiting()) {
+      (void)SendLocked(worker, *slot);
+      return;
+    }
+  }
+}
+
 Worker* ParallelListing::IdleWorker() {
   std::lock_guard<std::mutex> lock(mutex_);
   for (const std::unique_ptr<Worker>& worker : workers_) {
@@ -299,14 +320,24 @@ Worker* ParallelListing::IdleWorker() {
   return nullptr;
 }
 
-// A new child with its reader, while fewer than N are there; null when it
-// cannot be started, and then no further child is tried.
+// Whether a new child may be started: fewer than N are there, and none is
+// still coming up. Children come up one at a time, so that systems that
+// answer at once are measured by the few children that came up first, and
+// the run does not pay for starting children it does not need. Called under
+// the lock.
+bool ParallelListing::MayStartChild() const {
+  return !no_more_children_ && workers_.size() < static_cast<std::size_t>(run_.parallel) &&
+         std::none_of(workers_.begin(), workers_.end(), [](const std::unique_ptr<Worker>& worker) {
+           return !worker->ready && !worker->gone;
+         });
+}
+
+// A new child with its reader, when one may be started; null when not, or
+// when it cannot be started, and then no further child is tried.
 Worker* ParallelListing::StartWorker() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (no_more_children_ || workers_.size() >= static_cast<std::size_t>(run_.parallel)) {
-      return nullptr;
-    }
+    if (!MayStartChild()) return nullptr;
   }
   std::unique_ptr<Worker> worker;
   if (std::unique_ptr<ChildProcess> child = ChildProcess::Start(kMeasuringChildOption)) {
@@ -402,7 +433,9 @@ void ParallelListing::TakeReport(Worker& worker, ChildReport& report) {
   std::lock_guard<std::mutex> lock(mutex_);
   Slot* slot = worker.slot;
   if (report.kind == ChildReport::Kind::kReady) {
+    // Another child may come up now.
     worker.ready = true;
+    changed_.notify_all();
     return;
   }
   // Nothing counts outside a system.
@@ -420,6 +453,7 @@ void ParallelListing::TakeReport(Worker& worker, ChildReport& report) {
     worker.gone = true;
   }
   Finish(*slot);
+  HandNextTo(worker);
 }
 
 // The slot's outcome is known: it can be counted, and its child waits for
