@@ -96,10 +96,11 @@ std::string ProcText(const std::filesystem::path& process, const char* file) {
   return text;
 }
 
-/// The directories under /proc of the processes whose command line names a
-/// measuring child of the program, by process id.
-std::map<int, std::filesystem::path> MeasuringChildren() {
-  std::map<int, std::filesystem::path> children;
+/// The directories under /proc of the processes whose directory and command
+/// line `wanted` accepts, by process id.
+template <typename Wanted>
+std::map<int, std::filesystem::path> ProcessesWhere(Wanted wanted) {
+  std::map<int, std::filesystem::path> found;
   // Processes come and go while the directory is read: no step may throw.
   std::error_code error;
   for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
@@ -107,10 +108,20 @@ std::map<int, std::filesystem::path> MeasuringChildren() {
     const std::filesystem::path process = entry->path();
     const std::string name = process.filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (ProcText(process, "cmdline").find("--measuring-child=") == std::string::npos) continue;
-    children[std::stoi(name)] = process;
+    if (wanted(process, ProcText(process, "cmdline"))) found[std::stoi(name)] = process;
   }
-  return children;
+  return found;
+}
+
+bool NamesMeasuringChild(const std::string& command_line) {
+  return command_line.find("--measuring-child=") != std::string::npos;
+}
+
+/// The processes whose command line names a measuring child of the program.
+std::map<int, std::filesystem::path> MeasuringChildren() {
+  return ProcessesWhere([](const std::filesystem::path&, const std::string& command_line) {
+    return NamesMeasuringChild(command_line);
+  });
 }
 
 /// What a child process of the program showed while it ran.
@@ -285,22 +296,29 @@ int EntriesOf(const std::filesystem::path& directory) {
   return count;
 }
 
+/// The processes whose parent is `run`: not the helpers that a child may
+/// start of its own (a sanitizer's leak check at its end).
+int ChildrenOf(const std::filesystem::path& run) {
+  const std::string parent = run.filename().string();
+  return static_cast<int>(
+      ProcessesWhere([&parent](const std::filesystem::path& process, const std::string&) {
+        // "PID (NAME) STATE PPID ...": the name may hold blanks and brackets.
+        const std::string stat = ProcText(process, "stat");
+        const std::size_t name_end = stat.rfind(')');
+        return name_end != std::string::npos && stat.size() > name_end + 4 &&
+               stat.substr(name_end + 4).starts_with(parent + " ");
+      }).size());
+}
+
 /// The run's own process among those working in `root`: the program's, not
 /// a child's; empty while none is seen.
 std::filesystem::path RunIn(const std::filesystem::path& root) {
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::filesystem::path process = entry->path();
-    const std::string name = process.filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string command_line = ProcText(process, "cmdline");
-    if (command_line.starts_with(KESTRELON_BINARY) &&
-        command_line.find("--measuring-child=") == std::string::npos && WorksIn(process, root)) {
-      return process;
-    }
-  }
-  return {};
+  std::map<int, std::filesystem::path> runs = ProcessesWhere(
+      [&root](const std::filesystem::path& process, const std::string& command_line) {
+        return command_line.starts_with(KESTRELON_BINARY) && !NamesMeasuringChild(command_line) &&
+               WorksIn(process, root);
+      });
+  return runs.empty() ? std::filesystem::path() : runs.begin()->second;
 }
 
 /// The most the run's process held at once while it was watched.
@@ -336,7 +354,7 @@ class RunWatcher {
         // Read before the children, whose count needs a scan of /proc.
         const int descriptors = EntriesOf(run / "fd");
         const int threads = EntriesOf(run / "task");
-        const int children = static_cast<int>(ChildrenIn(root).size());
+        const int children = ChildrenOf(run);
         if (descriptors > 0) {
           ++held_.samples;
           held_.descriptors = std::max(held_.descriptors, descriptors);
@@ -475,10 +493,15 @@ TEST(ParallelRun, AChildThatEndsIsReplacedOrItsSystemIsLost) {
 
 TEST(ParallelRun, WithoutChildrenTheRunMeasuresOneAfterAnotherAndLogsIt) {
   if (RunsWindowsProgram()) GTEST_SKIP() << "limits the descriptors of a POSIX process";
-  // With five descriptors the run has two beyond its standard streams: not
-  // the four that the pipes of a child take, but enough for the run log and
-  // the files the stand-in reads one at a time.
-  constexpr int kOpenFiles = 5;
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers' runtime opens descriptors of its own while it checks
+  // (a pipe for each look at memory): under so tight a limit it fails.
+  GTEST_SKIP() << "the sanitizers need descriptors beyond the limit";
+#endif
+  // With six descriptors the run has three beyond its standard streams: not
+  // the four that the pipes of a child take, but enough for the run log, the
+  // files the stand-in reads one at a time, and a sanitizer's own.
+  constexpr int kOpenFiles = 6;
   std::vector<HostFile> files = FourSystems("A.P00#B.P00#C.P00#D.P00#");
   files.push_back(FourSystemsLandscape("0"));
   const std::vector<std::string> kept = {std::string(kRunLogFile)};
