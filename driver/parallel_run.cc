@@ -144,6 +144,7 @@ class ParallelListing {
 ParallelListing::~ParallelListing() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
+    stopping_ = true;  // no child is handed another system
     for (const std::unique_ptr<Worker>& worker : workers_) {
       // A child waiting for a system ends once its input ends; one still
       // measuring is ended, its result would be dropped.
