@@ -112,6 +112,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(std::string_view option) {
   std::vector<char*> argv = {name.data(), argument.data(), nullptr};
   std::vector<std::string> environment = ChildEnvironment();
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
