@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -268,17 +272,75 @@ Fields RecordFields(std::string_view record) {
   return fields;
 }
 
-// What the child's library failure handler reaches: the pipe and the lines
+// How long a step lasts before the parent is told of it, and how often the
+// child looks.
+constexpr std::chrono::milliseconds kStepShown{20};
+
+// The child's reports to its parent. A step is sent once it has lasted
+// kStepShown: the watchdog needs the step a system hangs in, not each of the
+// many that a system answering at once passes in a few milliseconds, each of
+// which would wake the parent. No step of a system goes after its result.
+class ReportRelay {
+ public:
+  explicit ReportRelay(const ReportPipe& pipe) : pipe_(pipe), thread_([this] { SendSteps(); }) {}
+  ~ReportRelay() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_one();
+    thread_.join();
+  }
+  ReportRelay(const ReportRelay&) = delete;
+  ReportRelay& operator=(const ReportRelay&) = delete;
+
+  void SetStep(std::string_view step) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    step_ = step;
+    since_ = Clock::now();
+    pending_ = true;
+  }
+  /// Writes a result; false when the parent is gone.
+  bool WriteResult(std::string_view record) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_ = false;
+    return pipe_.Write(record);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void SendSteps() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!changed_.wait_for(lock, kStepShown, [this] { return stop_; })) {
+      if (pending_ && Clock::now() - since_ >= kStepShown) {
+        (void)pipe_.Write(EncodeStep(step_));
+        pending_ = false;
+      }
+    }
+  }
+
+  const ReportPipe& pipe_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string step_;
+  Clock::time_point since_;
+  bool pending_ = false;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once everything above is set
+};
+
+// What the child's library failure handler reaches: the relay and the lines
 // kept so far.
 struct ChildRelay {
-  const ReportPipe* pipe;
+  ReportRelay* reports;
   const std::string* kept_lines;
 };
 
 void SendFailure(void* context, std::string_view operation, const RfcErrorInfo& error) {
   const ChildRelay& relay = *static_cast<const ChildRelay*>(context);
   ChildFailure failure{*relay.kept_lines, std::string(operation), error};
-  (void)relay.pipe->Write(EncodeFailure(failure));
+  (void)relay.reports->WriteResult(EncodeFailure(failure));
 }
 
 RunTexts ChildRunTexts(const MeasuringRequest& request) {
@@ -298,11 +360,10 @@ RunTexts ChildRunTexts(const MeasuringRequest& request) {
 // environment installed and its structures installed once.
 class ChildMeasurer {
  public:
-  ChildMeasurer(const MeasuringRequest& first, const ReportPipe& pipe)
-      : run_(ChildRunTexts(first)), relay_{&pipe, &kept_lines_} {
+  ChildMeasurer(const MeasuringRequest& first, ReportRelay& reports)
+      : run_(ChildRunTexts(first)), relay_{&reports, &kept_lines_} {
     state_->output.mode = first.mode;
-    state_->progress.TellStepsTo(
-        [&pipe](std::string_view step) { (void)pipe.Write(EncodeStep(step)); });
+    state_->progress.TellStepsTo([&reports](std::string_view step) { reports.SetStep(step); });
     state_->failure.relay = FailureRelay{SendFailure, &relay_};
   }
 
@@ -442,14 +503,15 @@ std::optional<MeasuringRequest> ChildRequestReader::Next() {
 
 int RunMeasuringChild(const ReportPipe& pipe) {
   if (!pipe.Write(EncodeReady())) return 2;
+  ReportRelay reports(pipe);
   std::optional<ChildMeasurer> measurer;
   ChildRequestReader requests;
   char bytes[4096];
   while (std::size_t got = ReadInput(bytes, sizeof bytes)) {
     requests.Add({bytes, got});
     while (std::optional<MeasuringRequest> request = requests.Next()) {
-      if (!measurer) measurer.emplace(*request, pipe);
-      if (!pipe.Write(EncodeMeasurement(measurer->Measure(*request)))) return 2;
+      if (!measurer) measurer.emplace(*request, reports);
+      if (!reports.WriteResult(EncodeMeasurement(measurer->Measure(*request)))) return 2;
     }
     if (requests.failed()) return 2;
   }

@@ -7,8 +7,9 @@
 // password there would be visible to every local user. The child reports
 // once that it has come up, then waits for requests. For each it opens the
 // connection, makes the three calls, closes, and reports through its report
-// pipe as it goes: each step it waits for (so the parent's watchdog can name
-// it), then one record with what the measurement came to (how it ended, its
+// pipe as it goes: each step it waits for that lasts a moment (so the
+// parent's watchdog can name it), then one record with what the measurement
+// came to (how it ended, its
 // message, the host the system named and the database overview with its
 // sizes), or with the library's failure when the library ends the process.
 // Then it waits for the next request; it ends when the parent closes its

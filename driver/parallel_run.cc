@@ -321,16 +321,11 @@ Worker* ParallelListing::IdleWorker() {
   return nullptr;
 }
 
-// Whether a new child may be started: fewer than N are there, and none is
-// still coming up. Children come up one at a time, so that systems that
-// answer at once are measured by the few children that came up first, and
-// the run does not pay for starting children it does not need. Called under
-// the lock.
+// Whether a new child may be started: fewer than N are there, and none has
+// failed to start. A child is started only for a system that finds no child
+// waiting for one. Called under the lock.
 bool ParallelListing::MayStartChild() const {
-  return !no_more_children_ && workers_.size() < static_cast<std::size_t>(run_.parallel) &&
-         std::none_of(workers_.begin(), workers_.end(), [](const std::unique_ptr<Worker>& worker) {
-           return !worker->ready && !worker->gone;
-         });
+  return !no_more_children_ && workers_.size() < static_cast<std::size_t>(run_.parallel);
 }
 
 // A new child with its reader, when one may be started; null when not, or
@@ -434,9 +429,7 @@ void ParallelListing::TakeReport(Worker& worker, ChildReport& report) {
   std::lock_guard<std::mutex> lock(mutex_);
   Slot* slot = worker.slot;
   if (report.kind == ChildReport::Kind::kReady) {
-    // Another child may come up now.
     worker.ready = true;
-    changed_.notify_all();
     return;
   }
   // Nothing counts outside a system.
@@ -458,14 +451,15 @@ void ParallelListing::TakeReport(Worker& worker, ChildReport& report) {
 }
 
 // The slot's outcome is known: it can be counted, and its child waits for
-// the next system. Called under the lock.
+// the next system. The run's thread is woken only when it can count: the
+// slot is the first in listing order or ends the run. Called under the lock.
 void ParallelListing::Finish(Slot& slot) {
   slot.done = true;
   if (slot.worker != nullptr) slot.worker->slot = nullptr;
   slot.worker = nullptr;
   if (slot.EndsRun()) StopAfter(slot);
   ShowRunningSystems();
-  changed_.notify_all();
+  if (slot.EndsRun() || slots_.front().get() == &slot) changed_.notify_all();
 }
 
 // Once a system's outcome ends the run nothing more starts, even before the
