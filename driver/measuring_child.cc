@@ -511,7 +511,11 @@ int RunMeasuringChild(const ReportPipe& pipe) {
     requests.Add({bytes, got});
     while (std::optional<MeasuringRequest> request = requests.Next()) {
       if (!measurer) measurer.emplace(*request, reports);
-      if (!reports.WriteResult(EncodeMeasurement(measurer->Measure(*request)))) return 2;
+      const SystemMeasurement measured = measurer->Measure(*request);
+      if (!reports.WriteResult(EncodeMeasurement(measured))) return 2;
+      // Its outcome ends the run: a system the parent sent next comes after
+      // it, and no system is begun after such an outcome.
+      if (measured.end == MeasurementEnd::kEndsRun) return 0;
     }
     if (requests.failed()) return 2;
   }

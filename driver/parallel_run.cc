@@ -35,8 +35,8 @@ struct Slot {
   /// once its profile was read.
   ConnectionParameters connection;
   // Set under ParallelListing::mutex_ from here on.
-  /// The child measuring it: null before it is handed over, and once its
-  /// outcome is known.
+  /// The child it is handed to (measuring it, or holding it next): null
+  /// before it is handed over, and once its outcome is known.
   Worker* worker = nullptr;
   std::string step;
   /// The outcome is known: a result came, or its child ended without one.
@@ -47,8 +47,10 @@ struct Slot {
   bool EndsRun() const {
     return failure || (measured && measured->end == MeasurementEnd::kEndsRun);
   }
-  /// Neither measured nor being measured: it waits for a child.
+  /// Neither measured nor handed to a child: it waits for one.
   bool Waiting() const { return !done && worker == nullptr; }
+  /// Its child measures it now: it is the first the child holds.
+  bool Measuring() const;
 };
 
 // A measuring child and the thread that reads its reports, made whole or not
@@ -68,8 +70,13 @@ struct Worker {
   std::unique_ptr<ChildProcess> child;
   ChildProcesses::Entry entry;
   // Set under ParallelListing::mutex_.
-  /// The system it measures; null while it waits for one.
-  Slot* slot = nullptr;
+  /// The systems handed to it, in the order it measures them: the first
+  /// is being measured; empty while it waits for one.
+  std::deque<Slot*> systems;
+  /// When it began on the system it measures.
+  std::chrono::steady_clock::time_point began;
+  /// Its last system took less than kQuickSystem.
+  bool quick = false;
   /// It has come up (reported that it is ready), so it reads its requests.
   bool ready = false;
   /// It has been handed a system: its library is loaded and installed.
@@ -80,6 +87,23 @@ struct Worker {
   bool exited = false;
   std::thread reader;  // last: starts once everything above is set
 };
+
+bool Slot::Measuring() const {
+  return worker != nullptr && !worker->systems.empty() && worker->systems.front() == this;
+}
+
+// A child whose last system took less than this gets the next one while it
+// measures the current one, so that it goes on at once without waiting for
+// the run; slower systems are handed to a child only when it waits, and a
+// landscape of them gets more children instead.
+constexpr std::chrono::milliseconds kQuickSystem{10};
+
+// Its last system took less than kQuickSystem, and so far the one it
+// measures too: one more may wait behind it.
+bool IsQuick(const Worker& worker, std::chrono::steady_clock::time_point now) {
+  return !worker.gone && worker.quick &&
+         (worker.systems.empty() || now - worker.began < kQuickSystem);
+}
 
 // How long children get to end by themselves when the run ends (an idle one
 // once its input is closed), before they are ended.
@@ -110,6 +134,8 @@ class ParallelListing {
   bool SendLocked(Worker& worker, Slot& slot);
   void HandNextTo(Worker& worker);
   Worker* IdleWorker();
+  Worker* QuickWorker();
+  void Begin(Worker& worker);
   bool MayStartChild() const;
   Worker* StartWorker();
   void NoMoreChildren();
@@ -122,8 +148,10 @@ class ParallelListing {
   Outcome CountFinished();
   void ReleaseExitedWorkers();
   void StopAfter(const Slot& ending);
+  bool Before(const Slot& a, const Slot& b) const;
   void ShowRunningSystems();
   bool MayGoOn() const;
+  bool MayHandOver(const Slot& slot) const;
   void WriteLog(int code, std::string_view event, std::string_view detail);
 
   const RunTexts& run_;
@@ -135,6 +163,8 @@ class ParallelListing {
   // The children: at most N. Only this thread adds and takes.
   std::vector<std::unique_ptr<Worker>> workers_;
   bool stopping_ = false;          // an outcome ends the run: nothing more starts
+  const Slot* ending_ = nullptr;   // the first in listing order whose outcome ends the run
+  bool closing_ = false;           // the run is over: no child is handed another system
   bool no_more_children_ = false;  // a child could not be started
   bool measure_here_ = false;      // no child runs: the rest is measured in this process
   mutable std::mutex mutex_;
@@ -144,12 +174,12 @@ class ParallelListing {
 ParallelListing::~ParallelListing() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    stopping_ = true;  // no child is handed another system
+    closing_ = true;  // no child is handed another system
     for (const std::unique_ptr<Worker>& worker : workers_) {
       // A child waiting for a system ends once its input ends; one still
       // measuring is ended, its result would be dropped.
       worker->child->CloseInput();
-      if (worker->slot != nullptr) worker->child->End();
+      if (!worker->systems.empty()) worker->child->End();
     }
     changed_.wait_for(lock, kEndingGrace, [this] {
       return std::all_of(workers_.begin(), workers_.end(),
@@ -174,7 +204,8 @@ Outcome ParallelListing::Run() {
     if (slots_.empty() && (stopping_ || state_.allocation.ServerListing.empty())) {
       return Outcome::GoOn();
     }
-    changed_.wait(lock, [this] { return MayGoOn(); });
+    // Looked at again at least as often as a child stops being quick.
+    changed_.wait_for(lock, kQuickSystem, [this] { return MayGoOn(); });
   }
 }
 
@@ -186,17 +217,26 @@ bool ParallelListing::MayGoOn() const {
                   [](const std::unique_ptr<Worker>& worker) { return worker->exited; })) {
     return true;
   }
-  if (stopping_ || measure_here_) return false;
-  bool waiting = std::any_of(slots_.begin(), slots_.end(),
-                             [](const std::unique_ptr<Slot>& slot) { return slot->Waiting(); });
+  if (measure_here_) return false;
+  bool waiting =
+      std::any_of(slots_.begin(), slots_.end(),
+                  [this](const std::unique_ptr<Slot>& slot) { return MayHandOver(*slot); });
   if (waiting) {
     bool idle = std::any_of(workers_.begin(), workers_.end(), [](const auto& worker) {
-      return !worker->gone && worker->slot == nullptr;
+      return !worker->gone && worker->systems.empty();
     });
     return idle || MayStartChild() || LiveWorkers() == 0;
   }
-  return !state_.allocation.ServerListing.empty() &&
+  return !stopping_ && !state_.allocation.ServerListing.empty() &&
          slots_.size() < static_cast<std::size_t>(run_.parallel);
+}
+
+// Whether the system waits and may be handed to a child: once an outcome
+// ends the run, only a system before it in listing order is (one whose
+// child ended before it came up). Called under the lock.
+bool ParallelListing::MayHandOver(const Slot& slot) const {
+  return !closing_ && !measure_here_ && slot.Waiting() &&
+         (ending_ == nullptr || Before(slot, *ending_));
 }
 
 // Reads the next profiles, in listing order, while fewer than N systems are
@@ -246,18 +286,19 @@ void ParallelListing::HandOverWaiting() {
   for (const std::unique_ptr<Slot>& slot : slots_) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (stopping_ || measure_here_) return;
-      if (!slot->Waiting()) continue;
+      if (!MayHandOver(*slot)) continue;
     }
     if (!HandOver(*slot)) return;
   }
 }
 
-// To a child that waits, else to a new one. When no child can take it and
-// none runs, the rest of the run is measured in this process.
+// To a child that waits, else to a quick child to take next, else to a new
+// child. When no child can take it and none runs, the rest of the run is
+// measured in this process.
 bool ParallelListing::HandOver(Slot& slot) {
   for (;;) {
     Worker* worker = IdleWorker();
+    if (worker == nullptr) worker = QuickWorker();
     if (worker == nullptr) worker = StartWorker();
     if (worker == nullptr) {
       MeasureHereWhenNoChildRuns();
@@ -284,48 +325,71 @@ bool ParallelListing::SendLocked(Worker& worker, Slot& slot) {
       run_.paths.drive_root, run_.rfc_library,   state_.output.mode, run_.keywords.console_report,
       run_.ParameterText,    run_.ParameterKeys, slot.system.name,   slot.connection};
   // Set before the request goes, so that the first report finds them. A
-  // child that waits has read all before: the request fits the pipe.
-  worker.slot = &slot;
+  // child holds at most two requests: they fit the pipe.
+  worker.systems.push_back(&slot);
   slot.worker = &worker;
-  slot.step = worker.measured_before ? "RfcOpen" : "RfcEnvironment";
   if (worker.child->Send(EncodeRequest(request))) {
-    worker.measured_before = true;
-    ShowRunningSystems();
+    if (worker.systems.size() == 1) Begin(worker);
     return true;
   }
-  worker.slot = nullptr;
+  worker.systems.pop_back();
   slot.worker = nullptr;
   worker.gone = true;
   worker.child->End();
   return false;
 }
 
-// On the thread of a child that has just reported its result: hands it the
-// first system that waits, at once, so that a child of systems that answer
-// quickly does not wait for this thread's turn. Called under the lock.
+// The child begins on the first system it holds: the step it waits for
+// until it tells another. Called under the lock.
+void ParallelListing::Begin(Worker& worker) {
+  worker.began = std::chrono::steady_clock::now();
+  worker.systems.front()->step = worker.measured_before ? "RfcOpen" : "RfcEnvironment";
+  worker.measured_before = true;
+  ShowRunningSystems();
+}
+
+// On the thread of a child that has just reported a result: hands it the
+// first systems that wait (one, or two when it is quick), at once, so that
+// it does not wait for this thread's turn. Called under the lock.
 void ParallelListing::HandNextTo(Worker& worker) {
-  if (stopping_ || measure_here_ || worker.gone) return;
+  const std::size_t most = worker.quick ? 2 : 1;
   for (const std::unique_ptr<Slot>& slot : slots_) {
-    if (slot->Waiting()) {
-      (void)SendLocked(worker, *slot);
-      return;
-    }
+    if (worker.gone || worker.systems.size() >= most) return;
+    if (MayHandOver(*slot)) (void)SendLocked(worker, *slot);
   }
 }
 
 Worker* ParallelListing::IdleWorker() {
   std::lock_guard<std::mutex> lock(mutex_);
   for (const std::unique_ptr<Worker>& worker : workers_) {
-    if (!worker->gone && worker->slot == nullptr) return worker.get();
+    if (!worker->gone && worker->systems.empty()) return worker.get();
   }
   return nullptr;
 }
 
-// Whether a new child may be started: fewer than N are there, and none has
-// failed to start. A child is started only for a system that finds no child
-// waiting for one. Called under the lock.
+// A quick child that measures one system and holds no other.
+Worker* ParallelListing::QuickWorker() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto now = std::chrono::steady_clock::now();
+  for (const std::unique_ptr<Worker>& worker : workers_) {
+    if (IsQuick(*worker, now) && worker->systems.size() == 1) return worker.get();
+  }
+  return nullptr;
+}
+
+// Whether a new child may be started: fewer than N are there, none is
+// still coming up, and none is quick. Children come up one at a time while
+// the systems keep them busy; systems that answer at once are measured by
+// the first child, which takes the next while it measures one, and the run
+// does not pay for starting children it does not need. Called under the
+// lock.
 bool ParallelListing::MayStartChild() const {
-  return !no_more_children_ && workers_.size() < static_cast<std::size_t>(run_.parallel);
+  const auto now = std::chrono::steady_clock::now();
+  return !no_more_children_ && workers_.size() < static_cast<std::size_t>(run_.parallel) &&
+         std::none_of(workers_.begin(), workers_.end(),
+                      [now](const std::unique_ptr<Worker>& worker) {
+                        return (!worker->gone && !worker->ready) || IsQuick(*worker, now);
+                      });
 }
 
 // A new child with its reader, when one may be started; null when not, or
@@ -406,16 +470,16 @@ void ParallelListing::ReadReports(Worker& worker) {
   (void)worker.child->Wait();
   std::lock_guard<std::mutex> lock(mutex_);
   worker.gone = true;
-  if (!worker.ready) {
-    // It never came up, so it has read no request: a system handed to it
-    // waits for another child.
-    if (worker.slot != nullptr) worker.slot->worker = nullptr;
-    worker.slot = nullptr;
-    if (!stopping_) NoMoreChildren();
+  // It had not begun on the systems it held next (none, if it never came
+  // up): they wait for another child.
+  while (worker.systems.size() > (worker.ready ? 1U : 0U)) {
+    worker.systems.back()->worker = nullptr;
+    worker.systems.pop_back();
   }
-  if (worker.slot != nullptr) {
+  if (!worker.ready && !stopping_) NoMoreChildren();
+  if (!worker.systems.empty()) {
     // Ended without a result: killed, crashed, or its report was garbled.
-    Slot& slot = *worker.slot;
+    Slot& slot = *worker.systems.front();
     slot.measured =
         RunEnding(MessageText(Message::kInternalFailure, {"the measurement of " + slot.system.name +
                                                           " ended without a result"}));
@@ -427,7 +491,7 @@ void ParallelListing::ReadReports(Worker& worker) {
 
 void ParallelListing::TakeReport(Worker& worker, ChildReport& report) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Slot* slot = worker.slot;
+  Slot* slot = worker.systems.empty() ? nullptr : worker.systems.front();
   if (report.kind == ChildReport::Kind::kReady) {
     worker.ready = true;
     return;
@@ -446,7 +510,15 @@ void ParallelListing::TakeReport(Worker& worker, ChildReport& report) {
     slot->failure = std::move(report.failure);
     worker.gone = true;
   }
+  worker.quick = std::chrono::steady_clock::now() - worker.began < kQuickSystem;
   Finish(*slot);
+  if (!worker.systems.empty()) Begin(worker);
+  // The system it holds next comes after the one that ends the run: it must
+  // not go on with it.
+  if (ending_ != nullptr && !worker.systems.empty() && Before(*ending_, *worker.systems.front())) {
+    worker.gone = true;
+    worker.child->End();
+  }
   HandNextTo(worker);
 }
 
@@ -455,7 +527,7 @@ void ParallelListing::TakeReport(Worker& worker, ChildReport& report) {
 // slot is the first in listing order or ends the run. Called under the lock.
 void ParallelListing::Finish(Slot& slot) {
   slot.done = true;
-  if (slot.worker != nullptr) slot.worker->slot = nullptr;
+  if (slot.worker != nullptr) slot.worker->systems.pop_front();
   slot.worker = nullptr;
   if (slot.EndsRun()) StopAfter(slot);
   ShowRunningSystems();
@@ -469,9 +541,10 @@ void ParallelListing::Finish(Slot& slot) {
 // Called under the lock.
 void ParallelListing::StopAfter(const Slot& ending) {
   stopping_ = true;
+  if (ending_ == nullptr || Before(ending, *ending_)) ending_ = &ending;
   bool after = false;
   for (const std::unique_ptr<Slot>& slot : slots_) {
-    if (after && slot->worker != nullptr) {
+    if (after && slot->Measuring()) {
       slot->worker->gone = true;
       slot->worker->child->End();
     }
@@ -522,6 +595,15 @@ void ParallelListing::ReleaseExitedWorkers() {
   exited.clear();
 }
 
+// Whether `a` comes before `b` in listing order. Called under the lock.
+bool ParallelListing::Before(const Slot& a, const Slot& b) const {
+  for (const std::unique_ptr<Slot>& slot : slots_) {
+    if (slot.get() == &b) return false;
+    if (slot.get() == &a) return true;
+  }
+  return false;
+}
+
 // Names the systems being measured, and the step each waits for, for the
 // watchdog: "A.P00, B.P00" and "RFC_SYSTEM_INFO, RfcOpen". Called under the
 // lock.
@@ -529,7 +611,7 @@ void ParallelListing::ShowRunningSystems() {
   std::string names;
   std::string steps;
   for (const std::unique_ptr<Slot>& slot : slots_) {
-    if (slot->worker == nullptr) continue;
+    if (!slot->Measuring()) continue;
     if (!names.empty()) {
       names += ", ";
       steps += ", ";

@@ -429,16 +429,17 @@ bool WaitsForInput(int pid) {
 
 TEST(ParallelRun, AChildThatEndsIsReplacedOrItsSystemIsLost) {
   if (RunsWindowsProgram()) GTEST_SKIP() << "finds the children under /proc";
-  // Two at a time: A's eight calls take 400 ms each, B, C and D answer at
-  // once. B's result waits to be counted after A's, and the run holds no
-  // more than two systems: for seconds one child measures A while the other
-  // waits for a system. The case ends one of them.
+  // Two at a time: A's eight calls take 400 ms each, those of B, C and D
+  // 15 ms (not so quick that a child takes the next system while it
+  // measures one). B's result waits to be counted after A's, and the run
+  // holds no more than two systems: for seconds one child measures A while
+  // the other waits for a system. The case ends one of them.
   std::vector<HostFile> files = FourSystems("A.P00#B.P00#C.P00#D.P00#B.P00#C.P00#");
   files.push_back(LandscapeText()
                       .Add(At("SA", "hosta", "01").Set("delay_ms", "400"))
-                      .Add(At("SB", "hostb", "02"))
-                      .Add(At("SC", "hostc", "03"))
-                      .Add(At("SD", "hostd", "04"))
+                      .Add(At("SB", "hostb", "02").Set("delay_ms", "15"))
+                      .Add(At("SC", "hostc", "03").Set("delay_ms", "15"))
+                      .Add(At("SD", "hostd", "04").Set("delay_ms", "15"))
                       .File());
   const std::vector<std::string> args = {"x", "ITEM=N"};
   const ProgramResult one_after_another = RunProgram(files, args);
@@ -465,7 +466,7 @@ TEST(ParallelRun, AChildThatEndsIsReplacedOrItsSystemIsLost) {
     while (ChildrenIn(root).size() < 2 && Clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // B is measured within milliseconds; A takes 3.2 s.
+    // B is measured within 0.2 s; A takes 3.2 s.
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     int ended = 0;
     for (int pid : ChildrenIn(root)) {
