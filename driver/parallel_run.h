@@ -12,8 +12,9 @@
 // another does: the names from the listing, each profile read with the
 // values carried over from the profiles before it. It holds at most N
 // systems between taking them off the listing and counting them, hands each
-// usable one to a child that waits for one (starting children, one coming
-// up at a time, while it has fewer than N), and counts and reports the
+// usable one to a child that waits for one, or to a quick child to take
+// next, or else to a new child (one coming up at a time, while it has fewer
+// than N), and counts and reports the
 // systems in listing order as their results come, so the output is byte for
 // byte that of a run one after another with the same outcomes. A child that
 // ends is let go at once with its pipes and its reader thread; one that ends
