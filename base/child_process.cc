@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
-void ChildProcesses::Add(ChildProcess* child) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  children_.push_back(child);
+ChildProcesses::Entry::Entry(ChildProcesses& list, ChildProcess& child)
+    : list_(list), child_(child) {
+  std::lock_guard<std::mutex> lock(list_.mutex_);
+  list_.children_.push_back(&child_);
 }
 
-void ChildProcesses::Remove(ChildProcess* child) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+ChildProcesses::Entry::~Entry() {
+  std::lock_guard<std::mutex> lock(list_.mutex_);
+  std::vector<ChildProcess*>& children = list_.children_;
+  children.erase(std::remove(children.begin(), children.end(), &child_), children.end());
 }
 
 void ChildProcesses::EndAll() {

@@ -4,11 +4,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 struct ChildProcess::Handles {
   pid_t pid = -1;
   int report = -1;  // the parent's read end of the report pipe
+  int input = -1;   // the parent's write end of the child's standard input
   bool reaped = false;
   int exit_code = -1;
 };
@@ -49,11 +53,39 @@ bool WriteAll(int descriptor, std::string_view bytes) {
   return true;
 }
 
+// The environment of a child: this process's, with the marker naming this
+// process as its parent in place of any marker it had.
+std::vector<std::string> ChildEnvironment() {
+  const std::string prefix = std::string(kChildParentVariable) + "=";
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) entries.emplace_back(*entry);
+  }
+  entries.push_back(prefix + std::to_string(getpid()));
+  return entries;
+}
+
+// Up to `capacity` bytes of what `descriptor` holds; 0 at its end or when
+// reading fails.
+std::size_t ReadSome(int descriptor, char* buffer, std::size_t capacity) {
+  for (;;) {
+    ssize_t got = read(descriptor, buffer, capacity);
+    if (got < 0 && errno == EINTR) continue;
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
+}
+
+bool IsPipe(int descriptor) {
+  struct stat status {};
+  return fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
 // In the forked child, before the program starts again: only async-signal-safe
-// calls. The request becomes standard input, the null device standard output,
-// the report pipe descriptor 3; every other descriptor but standard error is
-// closed.
-[[noreturn]] void StartAgain(const char* program, char* const* argv, int request, int report) {
+// calls. The request pipe becomes standard input, the null device standard
+// output, the report pipe descriptor 3; every other descriptor but standard
+// error is closed.
+[[noreturn]] void StartAgain(const char* program, char* const* argv, char* const* envp, int request,
+                             int report) {
   // Out of the way of 0 to 3 first: a parent started without standard input
   // may have got a pipe end there.
   int high_request = fcntl(request, F_DUPFD, 10);
@@ -63,24 +95,26 @@ bool WriteAll(int descriptor, std::string_view bytes) {
       dup2(null, 1) < 0 || dup2(high_report, kChildReportDescriptor) < 0) {
     _exit(127);
   }
-  for (int descriptor = kChildReportDescriptor + 1; descriptor < 1024; ++descriptor) {
-    close(descriptor);
-  }
+  close_range(kChildReportDescriptor + 1, ~0U, 0);
   // A broken pipe ends the child quietly, whatever its parent ignored.
   signal(SIGPIPE, SIG_DFL);
-  execv(program, argv);
+  execve(program, argv, envp);
   _exit(127);
 }
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> ChildProcess::Start(std::string_view option,
-                                                  std::string_view request) {
+std::unique_ptr<ChildProcess> ChildProcess::Start(std::string_view option) {
   const std::string program = OwnExecutable();
   if (program.empty()) return nullptr;
   std::string argument = std::string(option) + std::to_string(kChildReportDescriptor);
   std::string name = "kestrelon";
   std::vector<char*> argv = {name.data(), argument.data(), nullptr};
+  std::vector<std::string> environment = ChildEnvironment();
+  std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   int request_pipe[2];
   int report_pipe[2];
@@ -90,7 +124,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(std::string_view option,
     close(request_pipe[1]);
     return nullptr;
   }
-  // Writing the request to a child that died at once must not end the run.
+  // Writing a request to a child that has ended must not end the run.
   signal(SIGPIPE, SIG_IGN);
   const pid_t parent = getpid();
   pid_t pid = fork();
@@ -101,7 +135,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(std::string_view option,
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
 #endif
-    StartAgain(program.c_str(), argv.data(), request_pipe[0], report_pipe[1]);
+    StartAgain(program.c_str(), argv.data(), envp.data(), request_pipe[0], report_pipe[1]);
   }
   close(request_pipe[0]);
   close(report_pipe[1]);
@@ -113,28 +147,30 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(std::string_view option,
   auto handles = std::make_unique<Handles>();
   handles->pid = pid;
   handles->report = report_pipe[0];
-  std::unique_ptr<ChildProcess> child(new ChildProcess(std::move(handles)));
-  // A child that cannot take its request ends and reports nothing, which
-  // its reader sees as an end without a result.
-  (void)WriteAll(request_pipe[1], request);
-  close(request_pipe[1]);
-  return child;
+  handles->input = request_pipe[1];
+  return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(handles)));
 }
 
 ChildProcess::ChildProcess(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
 
 ChildProcess::~ChildProcess() {
+  CloseInput();
   End();
   (void)Wait();
   close(handles_->report);
 }
 
+bool ChildProcess::Send(std::string_view bytes) {
+  return handles_->input >= 0 && WriteAll(handles_->input, bytes);
+}
+
+void ChildProcess::CloseInput() {
+  if (handles_->input >= 0) close(handles_->input);
+  handles_->input = -1;
+}
+
 std::size_t ChildProcess::Read(char* buffer, std::size_t capacity) {
-  for (;;) {
-    ssize_t got = read(handles_->report, buffer, capacity);
-    if (got < 0 && errno == EINTR) continue;
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
-  }
+  return ReadSome(handles_->report, buffer, capacity);
 }
 
 int ChildProcess::Wait() {
@@ -162,7 +198,9 @@ void ChildProcess::End() {
 
 std::optional<ReportPipe> ReportPipe::Open(std::string_view value) {
   if (value != std::to_string(kChildReportDescriptor)) return std::nullopt;
-  if (fcntl(kChildReportDescriptor, F_GETFD) < 0) return std::nullopt;
+  const char* parent = std::getenv(kChildParentVariable);
+  if (parent == nullptr || std::to_string(getppid()) != parent) return std::nullopt;
+  if (!IsPipe(kChildReportDescriptor) || !IsPipe(0)) return std::nullopt;
   return ReportPipe(kChildReportDescriptor);
 }
 
@@ -170,17 +208,6 @@ bool ReportPipe::Write(std::string_view bytes) const {
   return WriteAll(static_cast<int>(handle_), bytes);
 }
 
-std::optional<std::string> ReadRequest(std::size_t limit) {
-  std::string request;
-  char chunk[4096];
-  for (;;) {
-    ssize_t got = read(0, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) return request;
-    request.append(chunk, static_cast<std::size_t>(got));
-    if (request.size() > limit) return std::nullopt;
-  }
-}
+std::size_t ReadInput(char* buffer, std::size_t capacity) { return ReadSome(0, buffer, capacity); }
 
 #endif  // _WIN32

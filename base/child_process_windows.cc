@@ -4,12 +4,15 @@
 #ifdef _WIN32
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +25,7 @@
 struct ChildProcess::Handles {
   HANDLE process = nullptr;
   HANDLE report = nullptr;  // the parent's read end of the report pipe
+  HANDLE input = nullptr;   // the parent's write end of the child's standard input
   bool ended = false;       // Wait has seen the process end
   int exit_code = -1;
   // When End was first asked (steady-clock milliseconds, 0 before): a child
@@ -187,6 +191,36 @@ bool CreateSuspended(const std::wstring& program, std::wstring& command_line, HA
   return created;
 }
 
+// Puts the marker naming this process as the parent of its children into
+// its own environment, which every child it starts inherits; once.
+void MarkChildrensParent() {
+  static const bool marked = [] {
+    const std::wstring name = Widen(kChildParentVariable);
+    const std::wstring id = std::to_wstring(GetCurrentProcessId());
+    return SetEnvironmentVariableW(name.c_str(), id.c_str()) != 0;
+  }();
+  (void)marked;
+}
+
+// The id of the process that created this one; 0 when it is not found.
+DWORD ParentProcessId() {
+  OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.valid()) return 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  const DWORD self = GetCurrentProcessId();
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ProcessID == self) return entry.th32ParentProcessID;
+  }
+  return 0;
+}
+
+bool IsPipe(HANDLE handle) {
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetFileType(handle) == FILE_TYPE_PIPE;
+}
+
 // How long a child gets to come up (its first report in the pipe) before it
 // is ended and started again, how often a start is tried, and how long a
 // start that failed waits before the next try.
@@ -210,12 +244,11 @@ bool CameUp(const ChildProcess::Handles& handles) {
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> ChildProcess::Start(std::string_view option,
-                                                  std::string_view request) {
+std::unique_ptr<ChildProcess> ChildProcess::Start(std::string_view option) {
   // A start that fails is tried again as well: under Wine, on a busy
   // machine, starting a process fails now and then.
   for (int attempt = 1;; ++attempt) {
-    std::unique_ptr<ChildProcess> child = StartOnce(option, request);
+    std::unique_ptr<ChildProcess> child = StartOnce(option);
     if (attempt == kStartAttempts) return child;
     if (!child) {
       Sleep(kRestartPauseMilliseconds);
@@ -225,8 +258,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(std::string_view option,
   }
 }
 
-std::unique_ptr<ChildProcess> ChildProcess::StartOnce(std::string_view option,
-                                                      std::string_view request) {
+std::unique_ptr<ChildProcess> ChildProcess::StartOnce(std::string_view option) {
+  MarkChildrensParent();
   const std::wstring program = OwnExecutable();
   const std::wstring wide_option = Widen(option);
   if (program.empty() || (!option.empty() && wide_option.empty())) return nullptr;
@@ -235,7 +268,7 @@ std::unique_ptr<ChildProcess> ChildProcess::StartOnce(std::string_view option,
   OwnedHandle request_write;
   OwnedHandle report_read;
   OwnedHandle report_write;
-  if (!CreateChildPipe(request_read, request_write, 0, request.size()) ||
+  if (!CreateChildPipe(request_read, request_write, 0, kChildInputBuffer) ||
       !CreateChildPipe(report_read, report_write, 1, 0)) {
     return nullptr;
   }
@@ -277,22 +310,29 @@ std::unique_ptr<ChildProcess> ChildProcess::StartOnce(std::string_view option,
   auto handles = std::make_unique<Handles>();
   handles->process = process.release();
   handles->report = report_read.release();
-  std::unique_ptr<ChildProcess> child(new ChildProcess(std::move(handles)));
-  // A child that cannot take its request ends and reports nothing, which its
-  // reader sees as an end without a result. Writing to a pipe whose reader is
-  // gone fails with ERROR_NO_DATA; Windows sends no signal.
-  (void)WriteAll(request_write.get(), request);
-  request_write.Close();
-  return child;
+  handles->input = request_write.release();
+  return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(handles)));
 }
 
 ChildProcess::ChildProcess(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
 
 ChildProcess::~ChildProcess() {
+  CloseInput();
   End();
   (void)Wait();
   CloseHandle(handles_->report);
   CloseHandle(handles_->process);
+}
+
+// Writing to a pipe whose reader is gone fails with ERROR_NO_DATA; Windows
+// sends no signal.
+bool ChildProcess::Send(std::string_view bytes) {
+  return handles_->input != nullptr && WriteAll(handles_->input, bytes);
+}
+
+void ChildProcess::CloseInput() {
+  if (handles_->input != nullptr) CloseHandle(handles_->input);
+  handles_->input = nullptr;
 }
 
 // The report ends when the pipe does (every write end closed) or when the
@@ -350,8 +390,11 @@ std::optional<ReportPipe> ReportPipe::Open(std::string_view value) {
   // Decimal digits only: an unsigned number takes no sign, blank or prefix.
   std::optional<std::uintptr_t> number = DecimalNumber<std::uintptr_t>(value);
   if (!number) return std::nullopt;
-  HANDLE handle = reinterpret_cast<HANDLE>(*number);
-  if (GetFileType(handle) != FILE_TYPE_PIPE) return std::nullopt;
+  const char* parent = std::getenv(kChildParentVariable);
+  if (parent == nullptr || std::to_string(ParentProcessId()) != parent) return std::nullopt;
+  if (!IsPipe(reinterpret_cast<HANDLE>(*number)) || !IsPipe(GetStdHandle(STD_INPUT_HANDLE))) {
+    return std::nullopt;
+  }
   return ReportPipe(static_cast<std::intptr_t>(*number));
 }
 
@@ -359,22 +402,12 @@ bool ReportPipe::Write(std::string_view bytes) const {
   return WriteAll(reinterpret_cast<HANDLE>(handle_), bytes);
 }
 
-std::optional<std::string> ReadRequest(std::size_t limit) {
+std::size_t ReadInput(char* buffer, std::size_t capacity) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  if (input == nullptr || input == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::string request;
-  char chunk[4096];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(input, chunk, sizeof chunk, &got, nullptr)) {
-      if (GetLastError() == ERROR_BROKEN_PIPE) return request;
-      return std::nullopt;
-    }
-    // A file at its end reads 0 bytes.
-    if (got == 0) return request;
-    request.append(chunk, got);
-    if (request.size() > limit) return std::nullopt;
-  }
+  DWORD got = 0;
+  // A pipe whose writer has closed it fails with ERROR_BROKEN_PIPE.
+  if (!ReadFile(input, buffer, ChunkSize(capacity), &got, nullptr)) return 0;
+  return got;
 }
 
 #endif  // _WIN32

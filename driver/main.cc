@@ -77,9 +77,12 @@ int main(int argc, char** argv) {
   OpenClosedStandardStreams();
   IgnoreSignalsOfFailedWrites();
   RefuseCoreFiles();
-  // A process the run started to measure one system (--parallel).
+  // A process the run started to measure systems (--parallel): only when its
+  // parent started it so. Typed by hand, the option is unknown like any other.
   if (argc == 2 && std::string_view(argv[1]).starts_with(kMeasuringChildOption)) {
-    return RunMeasuringChild(std::string_view(argv[1]).substr(kMeasuringChildOption.size()));
+    std::optional<ReportPipe> pipe =
+        ReportPipe::Open(std::string_view(argv[1]).substr(kMeasuringChildOption.size()));
+    if (pipe) return RunMeasuringChild(*pipe);
   }
   RunState state;
   Outcome outcome = RunGuarded(

@@ -49,9 +49,11 @@ void MeasureOpenSystem(RfcOperations& library, const SystemToMeasure& system,
 
 SystemMeasurement MeasureSystem(RfcOperations& library, const SystemToMeasure& system) {
   SystemMeasurement measured;
-  system.context.MarkStep("RfcEnvironment");
-  InstallRfcEnvironment(system.failure);
-  if (system.environment_installed) system.environment_installed();
+  if (system.install_environment) {
+    system.context.MarkStep("RfcEnvironment");
+    InstallRfcEnvironment(system.failure);
+    if (system.environment_installed) system.environment_installed();
+  }
   if (system.usable) {
     OpenResult opened = library.Open(system.profile, system.context);
     if (opened.opened) {

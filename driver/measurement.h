@@ -1,5 +1,6 @@
 // One measurement of one system, the sequence every kind of run performs on
-// one connection: the library's environment installed, the connection
+// one connection: the library's environment installed (by a measuring child
+// for its first system only), the connection
 // opened, GET_CPU_ALL, RFC_SYSTEM_INFO with the check that the database is
 // DB4, DB02_DB4_GET_INFO, and the connection closed. It prints nothing: it
 // returns what the system came to, and the run decides what that means for
@@ -60,6 +61,9 @@ struct SystemToMeasure {
   /// Called once the environment is installed (the run log's line of a
   /// single-system run).
   std::function<void()> environment_installed;
+  /// Whether the environment is installed for this system: a measuring
+  /// child installs it for its first system only.
+  bool install_environment = true;
 };
 
 SystemMeasurement MeasureSystem(RfcOperations& library, const SystemToMeasure& system);

@@ -2,21 +2,27 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "base/child_process.h"
+#include "base/process_guard.h"
 #include "base/text.h"
 #include "driver/run_state.h"
+#include "output/messages.h"
 
 namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-// A request holds a few hundred bytes; anything near this is no request.
-constexpr std::size_t kMaxRequest = std::size_t{64} * 1024;
 // No value of a report comes near this: the longest is a buffer of 4096.
 constexpr std::size_t kMaxValue = std::size_t{1024} * 1024;
 constexpr std::size_t kMaxKey = 32;
@@ -218,17 +224,138 @@ std::optional<ChildReport> LibraryFailureReport(const Fields& fields) {
   return report;
 }
 
-// What the child's library failure handler reaches: the pipe and the lines
+std::optional<MeasuringRequest> RequestOf(const Fields& fields) {
+  auto values = RequiredFields(
+      fields, {"drive-root", "rfc-library", "output-mode", "console-report", "profile-name"});
+  if (!values) return std::nullopt;
+  const auto [drive_root, library, mode, console, name] = *values;
+  std::optional<OutputMode> output_mode = OutputModeNamed(*mode);
+  if (!output_mode) return std::nullopt;
+  MeasuringRequest request;
+  request.drive_root = *drive_root;
+  request.rfc_library = *library;
+  request.mode = *output_mode;
+  request.console_report = *console == "X";
+  request.profile_name = *name;
+  bool whole = true;
+  ForEachTextField(request, [&](std::string_view key, auto& field) {
+    const std::string* value = Field(fields, key);
+    whole = whole && value != nullptr && field.Assign(*value);
+  });
+  if (!whole) return std::nullopt;
+  return request;
+}
+
+// A child that crashed ends the run as a run one after another ends at a
+// crash, with the crash's message.
+std::optional<ChildReport> CrashReport(const Fields& fields) {
+  const std::string* fault = Field(fields, "fault");
+  if (fault == nullptr) return std::nullopt;
+  ChildReport report;
+  report.kind = ChildReport::Kind::kMeasured;
+  report.measured.end = MeasurementEnd::kEndsRun;
+  report.measured.message = MessageText(Message::kCrashed, {*fault});
+  return report;
+}
+
+// The report of a whole record; nullopt when it is none.
+std::optional<ChildReport> ReportOf(const Fields& fields) {
+  const std::string* step = Field(fields, "step");
+  const std::string* result = Field(fields, "result");
+  if (Field(fields, "ready") != nullptr) {
+    ChildReport report;
+    report.kind = ChildReport::Kind::kReady;
+    return report;
+  }
+  if (step != nullptr) {
+    ChildReport report;
+    report.kind = ChildReport::Kind::kStep;
+    report.step = *step;
+    return report;
+  }
+  if (result != nullptr && *result == "measured") return MeasuredReport(fields);
+  if (result != nullptr && *result == "library-failure") return LibraryFailureReport(fields);
+  if (result != nullptr && *result == "crashed") return CrashReport(fields);
+  return std::nullopt;
+}
+
+// The fields of `record`, one whole record.
+Fields RecordFields(std::string_view record) {
+  Fields fields;
+  std::size_t used = 0;
+  (void)ParseRecord(record, fields, used);
+  return fields;
+}
+
+// How long a step lasts before the parent is told of it, and how often the
+// child looks.
+constexpr std::chrono::milliseconds kStepShown{20};
+
+// The child's reports to its parent. A step is sent once it has lasted
+// kStepShown: the watchdog needs the step a system hangs in, not each of the
+// many that a system answering at once passes in a few milliseconds, each of
+// which would wake the parent. No step of a system goes after its result.
+class ReportRelay {
+ public:
+  explicit ReportRelay(const ReportPipe& pipe) : pipe_(pipe), thread_([this] { SendSteps(); }) {}
+  ~ReportRelay() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_one();
+    thread_.join();
+  }
+  ReportRelay(const ReportRelay&) = delete;
+  ReportRelay& operator=(const ReportRelay&) = delete;
+
+  void SetStep(std::string_view step) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    step_ = step;
+    since_ = Clock::now();
+    pending_ = true;
+  }
+  /// Writes a result; false when the parent is gone.
+  bool WriteResult(std::string_view record) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_ = false;
+    return pipe_.Write(record);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void SendSteps() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!changed_.wait_for(lock, kStepShown, [this] { return stop_; })) {
+      if (pending_ && Clock::now() - since_ >= kStepShown) {
+        (void)pipe_.Write(EncodeStep(step_));
+        pending_ = false;
+      }
+    }
+  }
+
+  const ReportPipe& pipe_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string step_;
+  Clock::time_point since_;
+  bool pending_ = false;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once everything above is set
+};
+
+// What the child's library failure handler reaches: the relay and the lines
 // kept so far.
 struct ChildRelay {
-  const ReportPipe* pipe;
+  ReportRelay* reports;
   const std::string* kept_lines;
 };
 
 void SendFailure(void* context, std::string_view operation, const RfcErrorInfo& error) {
   const ChildRelay& relay = *static_cast<const ChildRelay*>(context);
   ChildFailure failure{*relay.kept_lines, std::string(operation), error};
-  (void)relay.pipe->Write(EncodeFailure(failure));
+  (void)relay.reports->WriteResult(EncodeFailure(failure));
 }
 
 RunTexts ChildRunTexts(const MeasuringRequest& request) {
@@ -242,6 +369,47 @@ RunTexts ChildRunTexts(const MeasuringRequest& request) {
   run.keywords.console_report = request.console_report;
   return run;
 }
+
+// A child's measurements: the run's texts from its first request and one
+// run state for the child's whole life, so that the library is loaded, its
+// environment installed and its structures installed once.
+class ChildMeasurer {
+ public:
+  ChildMeasurer(const MeasuringRequest& first, ReportRelay& reports)
+      : run_(ChildRunTexts(first)), relay_{&reports, &kept_lines_} {
+    state_->output.mode = first.mode;
+    state_->progress.TellStepsTo([&reports](std::string_view step) { reports.SetStep(step); });
+    state_->failure.relay = FailureRelay{SendFailure, &relay_};
+  }
+
+  SystemMeasurement Measure(const MeasuringRequest& request) {
+    kept_lines_.clear();
+    state_->connection = request.connection;
+    state_->progress.SetSubject(request.profile_name);
+    // Standard output is the null device: nothing printed there reaches
+    // the parent's document.
+    std::optional<std::string> missing = LoadLibraryOnce(run_, *state_, stdout);
+    if (missing) {
+      SystemMeasurement measured;
+      measured.end = MeasurementEnd::kEndsRun;
+      measured.message = *missing;
+      return measured;
+    }
+    ConnectionContext context = ConnectionContextOf(run_, stdout, state_->progress);
+    context.kept_lines = &kept_lines_;
+    const bool install = !environment_installed_;
+    environment_installed_ = true;
+    return MeasureSystem(*state_->library,
+                         {state_->connection, true, context, state_->failure, nullptr, install});
+  }
+
+ private:
+  const RunTexts run_;
+  std::unique_ptr<RunState> state_ = std::make_unique<RunState>();
+  std::string kept_lines_;
+  ChildRelay relay_;
+  bool environment_installed_ = false;
+};
 
 }  // namespace
 
@@ -262,25 +430,13 @@ std::optional<MeasuringRequest> DecodeRequest(std::string_view text) {
   Fields fields;
   std::size_t used = 0;
   if (ParseRecord(text, fields, used) != Parse::kWhole || used != text.size()) return std::nullopt;
-  auto values = RequiredFields(
-      fields, {"drive-root", "rfc-library", "output-mode", "console-report", "profile-name"});
-  if (!values) return std::nullopt;
-  const auto [drive_root, library, mode, console, name] = *values;
-  std::optional<OutputMode> output_mode = OutputModeNamed(*mode);
-  if (!output_mode) return std::nullopt;
-  MeasuringRequest request;
-  request.drive_root = *drive_root;
-  request.rfc_library = *library;
-  request.mode = *output_mode;
-  request.console_report = *console == "X";
-  request.profile_name = *name;
-  bool whole = true;
-  ForEachTextField(request, [&](std::string_view key, auto& field) {
-    const std::string* value = Field(fields, key);
-    whole = whole && value != nullptr && field.Assign(*value);
-  });
-  if (!whole) return std::nullopt;
-  return request;
+  return RequestOf(fields);
+}
+
+std::string EncodeReady() {
+  std::string record;
+  AppendField(record, "ready", "");
+  return EndRecord(std::move(record));
 }
 
 std::string EncodeStep(std::string_view step) {
@@ -319,6 +475,8 @@ std::string EncodeFailure(const ChildFailure& failure) {
 
 std::string EncodeReport(const ChildReport& report) {
   switch (report.kind) {
+    case ChildReport::Kind::kReady:
+      return EncodeReady();
     case ChildReport::Kind::kStep:
       return EncodeStep(report.step);
     case ChildReport::Kind::kMeasured:
@@ -329,60 +487,100 @@ std::string EncodeReport(const ChildReport& report) {
   return "";
 }
 
-std::optional<ChildReport> ChildReportReader::Next() {
+std::optional<std::string> RecordStream::TakeRecord() {
   if (failed_) return std::nullopt;
   Fields fields;
   std::size_t used = 0;
   Parse parse = ParseRecord(pending_, fields, used);
   if (parse == Parse::kPartial) return std::nullopt;
-  std::optional<ChildReport> report;
-  if (parse == Parse::kWhole) {
-    const std::string* step = Field(fields, "step");
-    const std::string* result = Field(fields, "result");
-    if (step != nullptr) {
-      report = ChildReport{};
-      report->step = *step;
-    } else if (result != nullptr && *result == "measured") {
-      report = MeasuredReport(fields);
-    } else if (result != nullptr && *result == "library-failure") {
-      report = LibraryFailureReport(fields);
-    }
+  if (parse == Parse::kBad) {
+    failed_ = true;
+    return std::nullopt;
   }
-  failed_ = !report.has_value();
-  if (report) pending_.erase(0, used);
+  std::string record = pending_.substr(0, used);
+  pending_.erase(0, used);
+  return record;
+}
+
+std::optional<ChildReport> ChildReportReader::Next() {
+  std::optional<std::string> record = TakeRecord();
+  std::optional<ChildReport> report = record ? ReportOf(RecordFields(*record)) : std::nullopt;
+  if (record && !report) Fail();
   return report;
 }
 
-int RunMeasuringChild(std::string_view pipe_number) {
-  std::optional<ReportPipe> pipe = ReportPipe::Open(pipe_number);
-  if (!pipe) return 2;
-  std::optional<std::string> text = ReadRequest(kMaxRequest);
-  std::optional<MeasuringRequest> request = text ? DecodeRequest(*text) : std::nullopt;
-  if (!request) return 2;
+std::optional<MeasuringRequest> ChildRequestReader::Next() {
+  std::optional<std::string> record = TakeRecord();
+  std::optional<MeasuringRequest> request = record ? DecodeRequest(*record) : std::nullopt;
+  if (record && !request) Fail();
+  return request;
+}
 
-  const RunTexts run = ChildRunTexts(*request);
-  auto state = std::make_unique<RunState>();
-  state->output.mode = request->mode;
-  state->connection = request->connection;
-  state->progress.Set(request->profile_name, "RfcEnvironment");
-  state->progress.TellStepsTo(
-      [&pipe](std::string_view step) { (void)pipe->Write(EncodeStep(step)); });
-  std::string kept_lines;
-  ChildRelay relay{&*pipe, &kept_lines};
-  state->failure.relay = FailureRelay{SendFailure, &relay};
+std::string EncodeCrash(std::string_view fault) {
+  std::string record;
+  AppendField(record, "result", "crashed");
+  AppendField(record, "fault", fault);
+  return EndRecord(std::move(record));
+}
 
-  // Standard output is the null device: nothing printed there reaches the
-  // parent's document.
-  SystemMeasurement measured;
-  std::optional<std::string> missing = LoadLibraryOnce(run, *state, stdout);
-  if (missing) {
-    measured.end = MeasurementEnd::kEndsRun;
-    measured.message = *missing;
-  } else {
-    ConnectionContext context = ConnectionContextOf(run, stdout, state->progress);
-    context.kept_lines = &kept_lines;
-    measured =
-        MeasureSystem(*state->library, {state->connection, true, context, state->failure, nullptr});
+namespace {
+
+// The crash record around the fault's name, prepared before any crash: a
+// signal handler may not build texts. The length of the name, which goes
+// between them, is written by hand.
+struct CrashRecordPieces {
+  std::string before_length;  // the result field and "fault "
+  std::string after_name;     // the line feed and the end field
+  std::optional<ReportPipe> pipe;
+};
+CrashRecordPieces g_crash_record;
+
+void ReportCrashToParent(const char* fault) {
+  if (!g_crash_record.pipe) return;
+  std::size_t size = std::strlen(fault);
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + size % 10);
+    size /= 10;
+  } while (size > 0 && count < sizeof digits);
+  const ReportPipe& pipe = *g_crash_record.pipe;
+  (void)(pipe.Write(g_crash_record.before_length) &&
+         pipe.Write({digits + sizeof digits - count, count}) && pipe.Write(":") &&
+         pipe.Write(fault) && pipe.Write(g_crash_record.after_name));
+}
+
+// A crash inside the library reaches the parent as a record, so that the
+// run ends as one after another it ends at a crash.
+void InstallChildCrashReport(const ReportPipe& pipe) {
+  constexpr std::string_view kPlaceholder = "@";
+  const std::string record = EncodeCrash(kPlaceholder);
+  // "fault 1:@\n": the length and the name are the crash's own.
+  const std::size_t field = record.find("fault 1:@");
+  g_crash_record = {record.substr(0, field + 6), record.substr(field + 9), pipe};
+  InstallFatalFaultReport(ReportCrashToParent);
+}
+
+}  // namespace
+
+int RunMeasuringChild(const ReportPipe& pipe) {
+  InstallChildCrashReport(pipe);
+  if (!pipe.Write(EncodeReady())) return 2;
+  ReportRelay reports(pipe);
+  std::optional<ChildMeasurer> measurer;
+  ChildRequestReader requests;
+  char bytes[4096];
+  while (std::size_t got = ReadInput(bytes, sizeof bytes)) {
+    requests.Add({bytes, got});
+    while (std::optional<MeasuringRequest> request = requests.Next()) {
+      if (!measurer) measurer.emplace(*request, reports);
+      const SystemMeasurement measured = measurer->Measure(*request);
+      if (!reports.WriteResult(EncodeMeasurement(measured))) return 2;
+      // Its outcome ends the run: a system the parent sent next comes after
+      // it, and no system is begun after such an outcome.
+      if (measured.end == MeasurementEnd::kEndsRun) return 0;
+    }
+    if (requests.failed()) return 2;
   }
-  return pipe->Write(EncodeMeasurement(measured)) ? 0 : 2;
+  return requests.empty() ? 0 : 2;
 }

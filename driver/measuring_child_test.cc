@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,6 +141,44 @@ Fields With(Fields fields, std::string_view key, std::string value) {
     if (field.first == key) field.second = std::move(value);
   }
   return fields;
+}
+
+TEST(ChildRequestReaderTest, RequestsComeOutAsTheyWentInAndGarbageStopsThem) {
+  const std::vector<MeasuringRequest> requests = {FullRequest(),
+                                                  ShortRequest(OutputMode::kExeXml, false),
+                                                  ShortRequest(OutputMode::kCorvane, true)};
+  std::string bytes;
+  std::set<std::size_t> ends;  // where a request ends
+  for (const MeasuringRequest& request : requests) {
+    bytes += EncodeRequest(request);
+    ends.insert(bytes.size());
+  }
+
+  // All at once, then one byte at a time; then with bytes that are no
+  // request after the second.
+  for (std::size_t chunk : {bytes.size(), std::size_t{1}}) {
+    ChildRequestReader reader;
+    std::vector<Fields> read;
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+      reader.Add(std::string_view(bytes).substr(at, chunk));
+      while (std::optional<MeasuringRequest> request = reader.Next()) {
+        read.push_back(Members(*request));
+      }
+      ASSERT_FALSE(reader.failed()) << "chunk " << chunk << " at " << at;
+      // Only between two requests nothing waits for the rest of a record.
+      EXPECT_EQ(reader.empty(), ends.contains(at + chunk)) << "chunk " << chunk << " at " << at;
+    }
+    ASSERT_EQ(read.size(), requests.size()) << "chunk " << chunk;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      EXPECT_EQ(read[i], Members(requests[i])) << "chunk " << chunk << " request " << i;
+    }
+  }
+  ChildRequestReader reader;
+  reader.Add(EncodeRequest(requests[1]) + EncodeStep("RfcOpen") + EncodeRequest(requests[2]));
+  EXPECT_TRUE(reader.Next().has_value());
+  EXPECT_FALSE(reader.Next().has_value());
+  EXPECT_TRUE(reader.failed());
+  EXPECT_FALSE(reader.Next().has_value());
 }
 
 TEST(MeasuringRequestTest, AValidRequestWrittenByHandDecodes) {
@@ -290,6 +329,8 @@ ChildReport FailureReport(std::string_view key, std::string_view status, std::st
 Fields Members(const ChildReport& report) {
   Fields members = {{"kind", std::to_string(static_cast<int>(report.kind))}};
   switch (report.kind) {
+    case ChildReport::Kind::kReady:
+      break;
     case ChildReport::Kind::kStep:
       members.emplace_back("step", report.step);
       break;
@@ -331,7 +372,10 @@ Fields Members(const ChildReport& report) {
 }
 
 std::vector<ChildReport> ReportsOfEveryKind() {
+  ChildReport ready;
+  ready.kind = ChildReport::Kind::kReady;
   return {
+      ready,
       StepReport("RfcOpen"),
       StepReport("end 0:\nstep 3:x\n"),
       StepReport(""),

@@ -36,7 +36,7 @@ constexpr std::string_view kUsage =
     "                       (1 to 3600), naming the system and the step that\n"
     "                       did not answer; set it below the sensor's timeout\n"
     "  --parallel=N         measure up to N systems of a multi-system run at\n"
-    "                       once, each in a process of its own (1 to 32;\n"
+    "                       once, in up to N child processes (1 to 32;\n"
     "                       default 1, one after another)\n"
     "  --help               print this text\n"
     "  --version            print the program's name and version\n"

@@ -197,7 +197,7 @@ Options (before PROFILE):
                        (1 to 3600), naming the system and the step that
                        did not answer; set it below the sensor's timeout
   --parallel=N         measure up to N systems of a multi-system run at
-                       once, each in a process of its own (1 to 32;
+                       once, in up to N child processes (1 to 32;
                        default 1, one after another)
   --help               print this text
   --version            print the program's name and version

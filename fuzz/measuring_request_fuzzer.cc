@@ -62,6 +62,8 @@ void CheckRequest(std::string_view input) {
 bool SameReport(const ChildReport& a, const ChildReport& b) {
   if (a.kind != b.kind) return false;
   switch (a.kind) {
+    case ChildReport::Kind::kReady:
+      return true;
     case ChildReport::Kind::kStep:
       return a.step == b.step;
     case ChildReport::Kind::kMeasured:

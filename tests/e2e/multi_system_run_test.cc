@@ -11,8 +11,9 @@
 // Every case runs twice: one system after another, and with --parallel=4,
 // side by side in child processes, where the output must be the same bytes.
 // What the stand-in's journal and the run log show differs side by side
-// only as it must: each child is a process of its own, whose first
-// connection is number 1, and the children's lines come in any order.
+// only as it must: each child is a process of its own, whose connections are
+// numbered from 1 on over the systems it happens to measure, and the
+// children's lines come in any order.
 #include <algorithm>
 #include <initializer_list>
 #include <map>
@@ -69,16 +70,16 @@ INSTANTIATE_TEST_SUITE_P(Runs, MultiSystemRun, ::testing::Values(1, 4),
                                                   : "SideBySide" + std::to_string(info.param);
                          });
 
-/// Lines of the journal or the run log of a run one after another as a run
-/// side by side writes them: every connection number is 1 (each system is
-/// measured in a process of its own) and the lines are sorted (the
-/// processes' lines come in any order).
+/// Lines of the journal or the run log with every connection number that
+/// is not 0 written "N", sorted: side by side a system's connection number
+/// depends on the child that measured it and on the systems that child
+/// measured before, and the processes' lines come in any order.
 std::string AsSideBySide(const std::string& lines) {
   // A connection number: the digits at `at` up to a blank or the line's end.
   auto renumber = [](std::string& line, std::size_t at) {
     std::size_t end = line.find_first_not_of("0123456789", at);
     if (end == at || line[at] == '0') return;
-    line.replace(at, end - at, "1");
+    line.replace(at, end - at, "N");
   };
   std::string text;
   std::size_t start = 0;
@@ -103,7 +104,7 @@ std::string AsSideBySide(const std::string& lines) {
 void MultiSystemRun::ExpectLines(const std::string& lines,
                                  const std::string& one_after_another) const {
   if (SideBySide()) {
-    EXPECT_EQ(SortedLines(lines), AsSideBySide(one_after_another));
+    EXPECT_EQ(AsSideBySide(lines), AsSideBySide(one_after_another));
   } else {
     EXPECT_EQ(lines, one_after_another);
   }
@@ -589,8 +590,8 @@ TEST_P(MultiSystemRun, StepThatCannotGoOnEndsTheWholeRun) {
     if (SideBySide()) {
       // C, started beside B, may have been contacted before B's outcome
       // ended the run; A, X and B were.
-      EXPECT_EQ(SortedLines(JournalLines(journal, {"RfcOpen dest=\"DSA\"", "RfcOpen dest=\"DSX\"",
-                                                   "RfcOpen dest=\"DSB\""})),
+      EXPECT_EQ(AsSideBySide(JournalLines(journal, {"RfcOpen dest=\"DSA\"", "RfcOpen dest=\"DSX\"",
+                                                    "RfcOpen dest=\"DSB\""})),
                 AsSideBySide(JournalLines(kOpensAndCloses, {"RfcOpen "})));
     } else {
       EXPECT_EQ(JournalLines(journal, {"RfcOpen ", "RfcClose "}), kOpensAndCloses);
@@ -676,9 +677,15 @@ TEST_P(MultiSystemRun, HealthySystemsShareStructuresAndKeepTheTraceFile) {
       "RfcInstallStructure name=\"DB02INFDB4\" rows=21 -> 0 handle=1003\n"
       "RfcInstallStructure name=\"MISSOBJ\" rows=1 -> 0 handle=1004\n";
   if (SideBySide()) {
-    // Each of the three children installs every structure once.
-    EXPECT_EQ(SortedLines(JournalLines(journal, {"RfcInstallStructure "})),
-              SortedLines(installs + installs + installs));
+    // Each child installs its environment and every structure once, for
+    // however many of the three systems it measures.
+    const std::string environments = JournalLines(journal, {"RfcEnvironment "});
+    const auto children = std::count(environments.begin(), environments.end(), '\n');
+    EXPECT_GE(children, 1);
+    EXPECT_LE(children, 3);
+    std::string each;
+    for (auto i = children; i > 0; --i) each += installs;
+    EXPECT_EQ(SortedLines(JournalLines(journal, {"RfcInstallStructure "})), SortedLines(each));
   } else {
     EXPECT_EQ(JournalLines(journal, {"RfcInstallStructure "}), installs);
   }

@@ -49,6 +49,8 @@ TEST(ProcessEnd, ACrashInTheLibraryGivesOneErrorDocument) {
       files.push_back(LandscapeOf(
           {SystemAt("SA", "hosta", "01"), SystemAt("SB", "hostb", "02").Set("crash", c.crash)}));
       result = RunProgram(files, {"x", "ITEM=North"});
+      // Side by side the crash of a measuring child ends the run alike.
+      ExpectOutput(RunProgram(files, {"--parallel=2", "x", "ITEM=North"}), c.expected, 2);
     } else {
       result = RunProgram(
           {PrtgProfile(UsableProfile()), LandscapeWith(ReachableSystem().Set("crash", c.crash))},

@@ -122,6 +122,12 @@ ProgramResult Execute(const std::vector<std::string>& argv_texts, const fs::path
         dup2(err_pipe[1], 2) < 0 || chdir(dir.c_str()) != 0 || !SetUpProcess(setup)) {
       _exit(126);
     }
+    // Nothing of the harness beyond the standard streams reaches the
+    // program, as a sensor host starts it.
+    close_range(3, ~0U, 0);
+    const rlimit files = {static_cast<rlim_t>(setup.open_files),
+                          static_cast<rlim_t>(setup.open_files)};
+    if (setup.open_files > 0 && setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(126);
     execv(argv[0], argv.data());
     static const char kExecFailed[] = "e2e harness: exec failed\n";
     ssize_t ignored = write(2, kExecFailed, sizeof kExecFailed - 1);

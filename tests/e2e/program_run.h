@@ -91,11 +91,15 @@ struct ProcessSetup {
   StandardOutput output = StandardOutput::kRead;
   /// A file-size limit of 0 bytes (RLIMIT_FSIZE): no file can grow.
   bool no_file_growth = false;
+  /// Above 0: the most descriptors the process may hold open
+  /// (RLIMIT_NOFILE).
+  int open_files = 0;
 };
 
 /// Runs the program like RunProgramKeepingFiles in a process set up as
 /// `setup` says; the result's `out` stays empty unless the output is kRead.
-/// The program of this host only, never under Wine.
+/// The program of this host only, never under Wine, where the limits would
+/// bind Wine rather than the program.
 ProgramResult RunProgramWithSetup(const std::vector<HostFile>& files,
                                   const std::vector<std::string>& arguments,
                                   const ProcessSetup& setup,
