@@ -20,10 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (outcome.exit_code() == 2) RequireErrorDocument(output.OutputBuffer.view());
     return 0;
   }
-  // The directory split leaves a backslash in the name only at its start.
-  std::size_t backslash = run.ProfileName.view().rfind('\\');
-  Require(backslash == std::string_view::npos || (backslash == 0 && run.ProfileDir.empty()));
-  Require(run.ProfileDir.empty() || run.ProfileDir.view().back() == '\\');
+  // The directory split leaves a separator ("\\" or "/") in the name only
+  // at its start.
+  std::size_t separator = run.ProfileName.view().find_last_of("\\/");
+  Require(separator == std::string_view::npos || (separator == 0 && run.ProfileDir.empty()));
+  Require(run.ProfileDir.empty() || run.ProfileDir.view().back() == '\\' ||
+          run.ProfileDir.view().back() == '/');
   Require(run.ParameterKeys == UpperCase(run.ParameterText.view()));
   if (run.MultiSystemRun) {
     Require(run.ProfileName == "SAP Quadrant.Gbl" || run.ProfileName == "Quadrant.Prf");
