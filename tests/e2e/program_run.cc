@@ -95,6 +95,29 @@ bool SetUpProcess(const ProcessSetup& setup) {
   return false;
 }
 
+/// Drops LeakSanitizer's "==PID==Unable to get registers from thread TID."
+/// lines. LeakSanitizer's check at the end of a process stops every thread
+/// listed for it, and a thread that has just been joined may still be listed
+/// while it is gone: the check goes on without it, and the line says nothing
+/// about the program. Only sanitizer builds print it.
+#if defined(__SANITIZE_ADDRESS__)
+std::string WithoutLeakCheckNoise(const std::string& err) {
+  std::string kept;
+  std::size_t at = 0;
+  while (at < err.size()) {
+    std::size_t end = err.find('\n', at);
+    end = end == std::string::npos ? err.size() : end + 1;
+    const std::string_view line(err.data() + at, end - at);
+    if (!(line.starts_with("==") &&
+          line.find("==Unable to get registers from thread ") != std::string_view::npos)) {
+      kept += line;
+    }
+    at = end;
+  }
+  return kept;
+}
+#endif
+
 /// Starts the program in `working_dir` and collects its output and exit code.
 ProgramResult Execute(const std::vector<std::string>& argv_texts, const fs::path& working_dir,
                       const ProcessSetup& setup = {}) {
@@ -173,6 +196,9 @@ ProgramResult Execute(const std::vector<std::string>& argv_texts, const fs::path
   } else if (WIFSIGNALED(status)) {
     result.exit_code = 128 + WTERMSIG(status);
   }
+#if defined(__SANITIZE_ADDRESS__)
+  result.err = WithoutLeakCheckNoise(result.err);
+#endif
   EXPECT_FALSE(result.timed_out) << "the program ran longer than " << kTimeLimit.count()
                                  << " s and was killed";
   return result;
