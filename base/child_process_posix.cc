@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/child_process.h"
+#include "base/process_guard.h"
 
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -41,16 +42,6 @@ std::string OwnExecutable() {
 #else
   return "";
 #endif
-}
-
-bool WriteAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(descriptor, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 // The environment of a child: this process's, with the marker naming this
@@ -161,7 +152,7 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::Send(std::string_view bytes) {
-  return handles_->input >= 0 && WriteAll(handles_->input, bytes);
+  return handles_->input >= 0 && WriteAllRaw(handles_->input, bytes);
 }
 
 void ChildProcess::CloseInput() {
@@ -204,9 +195,7 @@ std::optional<ReportPipe> ReportPipe::Open(std::string_view value) {
   return ReportPipe(kChildReportDescriptor);
 }
 
-bool ReportPipe::Write(std::string_view bytes) const {
-  return WriteAll(static_cast<int>(handle_), bytes);
-}
+bool ReportPipe::Write(std::string_view bytes) const { return WriteAllRaw(handle_, bytes); }
 
 std::size_t ReadInput(char* buffer, std::size_t capacity) { return ReadSome(0, buffer, capacity); }
 

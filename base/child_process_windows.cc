@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/child_process.h"
+#include "base/process_guard.h"
 #include "base/text.h"
 
 struct ChildProcess::Handles {
@@ -84,18 +85,6 @@ class OwnedHandle {
 // ReadFile and WriteFile take at most a DWORD of bytes at a time.
 DWORD ChunkSize(std::size_t size) {
   return static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30));
-}
-
-bool WriteAll(HANDLE handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    if (!WriteFile(handle, bytes.data(), ChunkSize(bytes.size()), &written, nullptr) ||
-        written == 0) {
-      return false;
-    }
-    bytes.remove_prefix(written);
-  }
-  return true;
 }
 
 // The path of this process's executable, so that a child runs this very
@@ -327,7 +316,8 @@ ChildProcess::~ChildProcess() {
 // Writing to a pipe whose reader is gone fails with ERROR_NO_DATA; Windows
 // sends no signal.
 bool ChildProcess::Send(std::string_view bytes) {
-  return handles_->input != nullptr && WriteAll(handles_->input, bytes);
+  return handles_->input != nullptr &&
+         WriteAllRaw(reinterpret_cast<std::intptr_t>(handles_->input), bytes);
 }
 
 void ChildProcess::CloseInput() {
@@ -398,9 +388,7 @@ std::optional<ReportPipe> ReportPipe::Open(std::string_view value) {
   return ReportPipe(static_cast<std::intptr_t>(*number));
 }
 
-bool ReportPipe::Write(std::string_view bytes) const {
-  return WriteAll(reinterpret_cast<HANDLE>(handle_), bytes);
-}
+bool ReportPipe::Write(std::string_view bytes) const { return WriteAllRaw(handle_, bytes); }
 
 std::size_t ReadInput(char* buffer, std::size_t capacity) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

@@ -1,5 +1,7 @@
 #include "base/process_guard.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -19,6 +21,12 @@ FatalFaultReport g_report = nullptr;
 // The report runs once: a fault inside it ends the process at once.
 volatile std::sig_atomic_t g_reporting = 0;
 
+void ReportOnce(const char* fault) {
+  if (g_reporting != 0 || g_report == nullptr) return;
+  g_reporting = 1;
+  g_report(fault);
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -26,10 +34,7 @@ volatile std::sig_atomic_t g_reporting = 0;
 namespace {
 
 [[noreturn]] void EndWithReport(const char* fault) {
-  if (g_reporting == 0 && g_report != nullptr) {
-    g_reporting = 1;
-    g_report(fault);
-  }
+  ReportOnce(fault);
   // No DLL is told of the end: a library that crashed may hang there.
   TerminateProcess(GetCurrentProcess(), 2);
   for (;;) {
@@ -72,16 +77,22 @@ void InstallFatalFaultReport(FatalFaultReport report) {
   std::signal(SIGABRT, HandleAbort);
 }
 
-void WriteStandardOutputRaw(std::string_view text) {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  while (!text.empty() && out != nullptr && out != INVALID_HANDLE_VALUE) {
+bool WriteAllRaw(std::intptr_t handle, std::string_view bytes) {
+  while (!bytes.empty()) {
     DWORD written = 0;
-    if (!WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+    // WriteFile takes a 32-bit count: at most 1 GiB at a time.
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
+    if (!WriteFile(reinterpret_cast<HANDLE>(handle), bytes.data(), chunk, &written, nullptr) ||
         written == 0) {
-      return;
+      return false;
     }
-    text.remove_prefix(written);
+    bytes.remove_prefix(written);
   }
+  return true;
+}
+
+void WriteStandardOutputRaw(std::string_view text) {
+  (void)WriteAllRaw(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE)), text);
 }
 
 #else
@@ -104,10 +115,7 @@ const char* SignalName(int signal_number) {
 }
 
 void HandleFatalSignal(int signal_number) {
-  if (g_reporting == 0 && g_report != nullptr) {
-    g_reporting = 1;
-    g_report(SignalName(signal_number));
-  }
+  ReportOnce(SignalName(signal_number));
   _exit(2);
 }
 
@@ -149,12 +157,16 @@ void InstallFatalFaultReport(FatalFaultReport report) {
   }
 }
 
-void WriteStandardOutputRaw(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
+bool WriteAllRaw(std::intptr_t handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(static_cast<int>(handle), bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return true;
 }
+
+void WriteStandardOutputRaw(std::string_view text) { (void)WriteAllRaw(STDOUT_FILENO, text); }
 
 #endif

@@ -15,6 +15,7 @@
 #ifndef KESTRELON_BASE_PROCESS_GUARD_H_
 #define KESTRELON_BASE_PROCESS_GUARD_H_
 
+#include <cstdint>
 #include <string_view>
 
 /// Opens the null device onto each standard stream that is closed.
@@ -30,8 +31,13 @@ using FatalFaultReport = void (*)(const char* fault);
 /// ends with exit code 2.
 void InstallFatalFaultReport(FatalFaultReport report);
 
-/// Writes all of `text` to standard output through the system's own write
-/// call, past the C stream and its buffer: safe inside a signal handler.
+/// Writes all of `bytes` to the open file `handle` (a descriptor on POSIX
+/// hosts, a HANDLE on Windows) through the system's own write call, past any
+/// C stream and its buffer: safe inside a signal handler. False when a write
+/// fails.
+bool WriteAllRaw(std::intptr_t handle, std::string_view bytes);
+
+/// WriteAllRaw to standard output.
 void WriteStandardOutputRaw(std::string_view text);
 
 #endif  // KESTRELON_BASE_PROCESS_GUARD_H_
