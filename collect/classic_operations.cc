@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "collect/db4_fields.h"
 #include "collect/db4_sizing.h"
 #include "rfc/rfc_failure.h"
 
@@ -29,53 +30,6 @@ std::string PlaceText(const char (&place)[N]) {
 
 constexpr FieldPlace kRfcHost = FieldIn(kRfcsiRows, "RFCHOST");
 constexpr FieldPlace kRfcDbSys = FieldIn(kRfcsiRows, "RFCDBSYS");
-
-// The fields of DB02INFDB4 by kind, each with its place in the record.
-struct TextField {
-  FieldPlace place;
-  std::string Db4InfoRecord::*member;
-};
-struct IntegerField {
-  FieldPlace place;
-  std::int32_t Db4InfoRecord::*member;
-};
-struct PackedField {
-  FieldPlace place;
-  unsigned decimals;
-  std::string Db4InfoRecord::*member;
-};
-
-consteval FieldPlace Db4Field(std::string_view name) { return FieldIn(kDb02InfDb4Rows, name); }
-
-constexpr TextField kTextFields[] = {
-    {Db4Field("DBSYS"), &Db4InfoRecord::DBSYS},
-    {Db4Field("FS_A_DATE"), &Db4InfoRecord::FS_A_DATE},
-    {Db4Field("FS_A_TIME"), &Db4InfoRecord::FS_A_TIME},
-    {Db4Field("SYSID"), &Db4InfoRecord::SYSID},
-};
-constexpr IntegerField kIntegerFields[] = {
-    {Db4Field("TAB_CNT"), &Db4InfoRecord::TAB_CNT},
-    {Db4Field("CST_CNT"), &Db4InfoRecord::CST_CNT},
-    {Db4Field("IDX_CNT"), &Db4InfoRecord::IDX_CNT},
-    {Db4Field("TAB_MIS_DB"), &Db4InfoRecord::TAB_MIS_DB},
-    {Db4Field("CST_MIS_DB"), &Db4InfoRecord::CST_MIS_DB},
-    {Db4Field("IDX_MIS_DB"), &Db4InfoRecord::IDX_MIS_DB},
-    {Db4Field("VIE_MIS_DB"), &Db4InfoRecord::VIE_MIS_DB},
-    {Db4Field("TAB_MIS_DD"), &Db4InfoRecord::TAB_MIS_DD},
-    {Db4Field("IDX_MIS_DD"), &Db4InfoRecord::IDX_MIS_DD},
-    {Db4Field("CST_MIS_DD"), &Db4InfoRecord::CST_MIS_DD},
-    {Db4Field("VIE_MIS_DD"), &Db4InfoRecord::VIE_MIS_DD},
-};
-constexpr PackedField kPackedFields[] = {
-    {Db4Field("TAB_SIZE"), 0, &Db4InfoRecord::TAB_SIZE},
-    {Db4Field("CST_SIZE"), 0, &Db4InfoRecord::CST_SIZE},
-    {Db4Field("IDX_SIZE"), 0, &Db4InfoRecord::IDX_SIZE},
-    {Db4Field("SYS_ASP_P"), 5, &Db4InfoRecord::SYS_ASP_P},
-    {Db4Field("SYS_ASP_S"), 1, &Db4InfoRecord::SYS_ASP_S},
-    {Db4Field("ASP_TOT_S"), 1, &Db4InfoRecord::ASP_TOT_S},
-};
-static_assert(std::size(kTextFields) + std::size(kIntegerFields) + std::size(kPackedFields) ==
-              kDb02InfDb4Rows.size());
 
 }  // namespace
 
@@ -171,13 +125,13 @@ FunctionResult<Db4InfoRecord> FetchDb4Info(CallContext& call, const MissingObjec
 
 Db4InfoRecord DecodeDb4Info(const unsigned char (&record)[kDb02InfDb4Length]) {
   Db4InfoRecord info;
-  for (const TextField& field : kTextFields) {
+  for (const Db4TextField& field : kDb4TextFields) {
     info.*field.member = RecordField(record, field.place);
   }
-  for (const IntegerField& field : kIntegerFields) {
+  for (const Db4IntegerField& field : kDb4IntegerFields) {
     std::memcpy(&(info.*field.member), record + field.place.offset, sizeof(std::int32_t));
   }
-  for (const PackedField& field : kPackedFields) {
+  for (const Db4PackedField& field : kDb4PackedFields) {
     info.*field.member =
         PackedToText(record + field.place.offset, field.place.length, field.decimals);
   }
@@ -244,3 +198,5 @@ RfcErrorInfo ClassicOperations::LastError() {
 }
 
 void ClassicOperations::ReleaseAfterFailure() { call_.session.library.RfcClose(0); }
+
+std::string ClassicOperations::FailureRemark(const PathMap& paths) { return ScanTraceFile(paths); }

@@ -53,6 +53,8 @@ class ClassicOperations final : public RfcOperations {
   RfcErrorInfo LastError() override;
   /// Closes connection 0, as the library asks after its error handler ran.
   void ReleaseAfterFailure() override;
+  /// The trace file's remark (ScanTraceFile).
+  std::string FailureRemark(const PathMap& paths) override;
 
  private:
   CallContext call_;

@@ -1,5 +1,7 @@
 #include "collect/db4_sizing.h"
 
+#include <algorithm>
+
 #include "output/channel_writer.h"
 #include "output/messages.h"
 
@@ -65,6 +67,28 @@ std::string PackedToText(const unsigned char* bytes, std::size_t length, unsigne
   std::size_t whole = decimals < digits.size() ? digits.size() - decimals : 0;
   text += digits.substr(0, whole);
   if (decimals > 0) text += "." + digits.substr(whole);
+  return text;
+}
+
+std::string DecimalToPackedText(std::string_view decimal, std::size_t length, unsigned decimals) {
+  bool negative = decimal.starts_with('-');
+  if (negative) decimal.remove_prefix(1);
+  std::string_view whole = decimal.substr(0, decimal.find('.'));
+  std::string_view fraction;
+  if (whole.size() < decimal.size()) fraction = decimal.substr(whole.size() + 1);
+  const std::size_t digits = length > 0 ? 2 * length - 1 : 0;
+  auto all_digits = [](std::string_view text) {
+    return text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (whole.empty() || !all_digits(whole) || !all_digits(fraction) ||
+      fraction.size() > decimals || decimals > digits) {
+    return "";
+  }
+  whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+  if (whole.size() > digits - decimals) return "";
+  std::string text(1, negative ? '-' : '+');
+  text.append(digits - decimals - whole.size(), '0').append(whole);
+  if (decimals > 0) text.append(".").append(fraction).append(decimals - fraction.size(), '0');
   return text;
 }
 

@@ -26,6 +26,14 @@ std::string BytesToHex(const unsigned char* bytes, std::size_t count);
 /// such bytes are no packed number.
 std::string PackedToText(const unsigned char* bytes, std::size_t length, unsigned decimals);
 
+/// A packed field's number as the NetWeaver library hands it out (an
+/// optional "-", digits, and with decimals a "." and the decimal digits) in
+/// the form PackedToText gives the field's bytes: the sign, all 2 * `length`
+/// - 1 digits of the field with leading zeros, a "." before the last
+/// `decimals`. Empty when the text is no such number or holds more digits
+/// than the field.
+std::string DecimalToPackedText(std::string_view decimal, std::size_t length, unsigned decimals);
+
 /// The size figure of a packed text: nullopt when the text is negative or
 /// holds anything but decimal digits after its sign.
 std::optional<std::uint64_t> SizeFigure(std::string_view packed_text);

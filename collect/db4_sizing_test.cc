@@ -40,6 +40,40 @@ TEST(PackedToTextTest, WritesSignAndDigits) {
   EXPECT_EQ(BytesToHex(bytes, 2), "0AFF");
 }
 
+// The NetWeaver library's decimal text of a field comes out as PackedToText
+// writes the field's bytes, so that everything after the call is shared.
+TEST(DecimalToPackedTextTest, MatchesWhatThePackedBytesGive) {
+  static const struct {
+    const char* decimal;
+    std::size_t length;
+    unsigned decimals;
+    const char* text;
+  } kCases[] = {
+      {"1234567", 8, 0, "+000000001234567"},
+      {"-999", 8, 0, "-000000000000999"},
+      {"0", 8, 0, "+000000000000000"},
+      {"1234.5", 3, 1, "+1234.5"},
+      {"12345.6789", 8, 5, "+0000012345.67890"},
+      {"0.12345", 8, 5, "+0000000000.12345"},
+      {"999999999999999", 8, 0, "+999999999999999"},
+      {"0000000000000000042", 8, 0, "+000000000000042"},
+      // Not a number the field can hold: more digits, more decimals, or text.
+      {"1000000000000000", 8, 0, ""},
+      {"1.123456", 8, 5, ""},
+      {"12345", 3, 1, ""},
+      {"", 8, 0, ""},
+      {"-", 8, 0, ""},
+      {".5", 8, 5, ""},
+      {"1.2.3", 8, 5, ""},
+      {"12A4", 8, 0, ""},
+      {"+12", 8, 0, ""},
+      {" 12", 8, 0, ""},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(DecimalToPackedText(c.decimal, c.length, c.decimals), c.text) << c.decimal;
+  }
+}
+
 TEST(SizeFigureTest, AcceptsOnlyPositiveDecimalDigits) {
   EXPECT_EQ(SizeFigure("+000000001234567"), 1234567u);
   EXPECT_EQ(SizeFigure("+999999999999999"), 999999999999999u);  // 64-bit, not wrapped

@@ -7,11 +7,12 @@
 
 namespace {
 
-// A failed check's message with the trace file's remark, cut to the message
-// area.
-std::string FailedCheckMessage(const std::string& message, const PathMap& paths) {
+// A failed check's message with the library's remark on it (the trace
+// file's, or the error record's message), cut to the message area.
+std::string FailedCheckMessage(const std::string& message, RfcOperations& library,
+                               const PathMap& paths) {
   MessageArea area;
-  area.AssignCut(message + ScanTraceFile(paths));
+  area.AssignCut(message + library.FailureRemark(paths));
   return area.str();
 }
 
@@ -22,12 +23,12 @@ void MeasureOpenSystem(RfcOperations& library, const SystemToMeasure& system,
   measured.end = MeasurementEnd::kEndsRun;
   StepResult<CpuAllRecord> cpu = ReadCpuStatus(library);
   if (cpu.failure) {
-    measured.message = FailedCheckMessage(*cpu.failure, system.context.paths);
+    measured.message = FailedCheckMessage(*cpu.failure, library, system.context.paths);
     return;
   }
   StepResult<SystemInfo> info = ReadSystemInfo(library);
   if (info.failure) {
-    measured.message = FailedCheckMessage(*info.failure, system.context.paths);
+    measured.message = FailedCheckMessage(*info.failure, library, system.context.paths);
     return;
   }
   if (!IsDb4Database(info.record.DatabaseSystem)) {

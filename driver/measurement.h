@@ -21,7 +21,8 @@
 /// How the measurement of a system ended.
 enum class MeasurementEnd {
   /// No connection: the profile was unusable, or the open failed (the
-  /// message is then the open's refusal, or empty when the library refused).
+  /// message is then the open's refusal, or empty when the classic library
+  /// refused).
   kNotOpened,
   /// A fault that ends the whole run: GET_CPU_ALL or RFC_SYSTEM_INFO failed
   /// (the message carries the trace file's remark, cut to the message area),

@@ -51,6 +51,8 @@ class FakeLibrary final : public RfcOperations {
   }
   RfcErrorInfo LastError() override { return {}; }
   void ReleaseAfterFailure() override {}
+  // As the classic library's: the trace file's remark.
+  std::string FailureRemark(const PathMap& paths) override { return ScanTraceFile(paths); }
 
  private:
   template <typename Result>

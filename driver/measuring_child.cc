@@ -395,7 +395,8 @@ class ChildMeasurer {
       measured.message = *missing;
       return measured;
     }
-    ConnectionContext context = ConnectionContextOf(run_, stdout, state_->progress);
+    ConnectionContext context =
+        ConnectionContextOf(run_, stdout, state_->progress, request.profile_name);
     context.kept_lines = &kept_lines_;
     const bool install = !environment_installed_;
     environment_installed_ = true;

@@ -62,7 +62,9 @@ std::optional<std::string> LoadLibraryOnce(const RunTexts& run, RunState& state,
 
 /// What the connection takes from the run: the keyword values come from
 /// the parameters as they stand in `run`, never from a text cut for the
-/// console; `progress` is told each step of the open.
-ConnectionContext ConnectionContextOf(const RunTexts& run, std::FILE* out, Progress& progress);
+/// console; `progress` is told each step of the open; `profile_name` names
+/// the system's profile in a refusal.
+ConnectionContext ConnectionContextOf(const RunTexts& run, std::FILE* out, Progress& progress,
+                                      std::string_view profile_name);
 
 #endif  // KESTRELON_DRIVER_RUN_STATE_H_

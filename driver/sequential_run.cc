@@ -13,7 +13,7 @@ Outcome MeasureListingOneAfterAnother(const RunTexts& run, RunState& state, std:
     state.progress.SetStep("RfcEnvironment");
     std::optional<std::string> missing = LoadLibraryOnce(run, state, out);
     if (missing) return Outcome::Fail(*missing);
-    ConnectionContext context = ConnectionContextOf(run, out, state.progress);
+    ConnectionContext context = ConnectionContextOf(run, out, state.progress, name);
     SystemMeasurement measured = MeasureSystem(
         *state.library, {state.connection, system.usable, context, state.failure, nullptr});
     Outcome counted = CountListedSystem(run, state, system, measured, out);

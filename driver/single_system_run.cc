@@ -28,14 +28,14 @@ void WriteLog(const RunTexts& run, RunState& state, std::string_view event,
 
 // The message of the error document that a measurement which did not come
 // to its sizes ends the run with.
-std::string FailureMessage(const RunTexts& run, const SystemMeasurement& measured,
-                           std::string_view destination) {
+std::string FailureMessage(const RunTexts& run, RfcOperations& library,
+                           const SystemMeasurement& measured, std::string_view destination) {
   switch (measured.end) {
     case MeasurementEnd::kNotOpened:
       if (!measured.message.empty()) return measured.message;
       return MessageText(Message::kRfcOpenFailed, {destination});
     case MeasurementEnd::kSizingFailed:
-      return measured.message + ScanTraceFile(run.paths);
+      return measured.message + library.FailureRemark(run.paths);
     default:
       return measured.message;
   }
@@ -63,12 +63,13 @@ Outcome RunSingleSystem(const RunTexts& run, RunState& state, FilePtr profile_fi
   if (missing) return Outcome::Fail(*missing);
   if (run.keywords.console_report) PrintSingleReportLines(run, profile, out);
 
-  ConnectionContext context = ConnectionContextOf(run, out, state.progress);
+  ConnectionContext context =
+      ConnectionContextOf(run, out, state.progress, run.ProfileName.view());
   SystemToMeasure system{profile, true, context, state.failure,
                          [&] { WriteLog(run, state, "RfcEnvironment called", ""); }};
   SystemMeasurement measured = MeasureSystem(*state.library, system);
   if (measured.end != MeasurementEnd::kMeasured) {
-    return Outcome::Fail(FailureMessage(run, measured, profile.Destination.view()), true);
+    return Outcome::Fail(FailureMessage(run, *state.library, measured, profile.Destination.view()), true);
   }
   SizingContext sizing{profile.Destination.view(), run.keywords};
   ReportDatabaseSizes(state.output, sizing, measured.sizes);

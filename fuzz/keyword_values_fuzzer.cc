@@ -54,7 +54,7 @@ void OpenAsTheRunDoes(const RunTexts& run) {
           profile.Hostname.Assign("sapprd") && profile.Sysnr.Assign("00"));
   g_seen = SeenOpen{};
   RfcConnectionHandle handle =
-      OpenRfcConnection(state.rfc, profile, ConnectionContextOf(run, NullStream(), state.progress));
+      OpenRfcConnection(state.rfc, profile, ConnectionContextOf(run, NullStream(), state.progress, ""));
   std::string_view keys = run.ParameterKeys.view();
   if (!g_seen.called) {
     // Only an override too long for its option text keeps the open back.

@@ -3,7 +3,7 @@
 namespace {
 
 // clang-format off
-const std::array<MessageForm, 40> kForms = {{
+const std::array<MessageForm, 41> kForms = {{
     {Message::kProfileNameMissing, "1001", {"Parameter for Profile-Name is missing !"}},
     {Message::kProfileMissing, "1002", {"Profile ", " is missing..."}},
     {Message::kInvalidPathUsage, "none", {"Sorry, invalid Path-Usage..."}},
@@ -38,6 +38,7 @@ const std::array<MessageForm, 40> kForms = {{
     {Message::kLibraryNotPlain, "1112", {"RFC-Library ", " is no file name beside the program..."}},
     {Message::kDestinationFileTooLarge, "1113", {"Destination-File ", " too large..."}},
     {Message::kListingLineTooLong, "1114", {"Line in ProFile ", " too long..."}},
+    {Message::kR2NotServed, "1116", {"Profile ", " needs an R/2 connection, which the NetWeaver RFC-Library cannot open..."}},
     {Message::kInvalidFigure, "1120", {"Invalid ", " figure received..."}},
     {Message::kInternalFailure, "1130", {"Internal failure: ", "..."}},
     {Message::kNoAnswer, "1140", {"No answer from ", " within ", " s (", ")..."}},

@@ -49,6 +49,7 @@ enum class Message {
   kLibraryNotPlain,          // 1112
   kDestinationFileTooLarge,  // 1113
   kListingLineTooLong,       // 1114
+  kR2NotServed,              // 1116
   kInvalidFigure,            // 1120
   kInternalFailure,          // 1130
   kNoAnswer,                 // 1140

@@ -79,16 +79,28 @@ bool FitsConnectString(const ConnectionParameter& parameter) {
 }
 
 // The profile's logon followed by the entry's parameters; nullopt when a
-// parameter cannot be passed or the string grows past what the library
-// takes.
-std::optional<std::string> ConnectString(const ConnectionParameters& profile,
-                                         const std::vector<ConnectionParameter>& entry) {
-  std::string text = "CLIENT=" + profile.Client.str() + " USER=" + profile.User.str() +
-                     " PASSWD=" + profile.Password.str() + " LANG=D";
+// parameter cannot be passed.
+std::optional<std::vector<ConnectionParameter>> DestinationParameters(
+    const ConnectionParameters& profile, const std::vector<ConnectionParameter>& entry) {
+  std::vector<ConnectionParameter> parameters = {{"CLIENT", profile.Client.str()},
+                                                 {"USER", profile.User.str()},
+                                                 {"PASSWD", profile.Password.str()},
+                                                 {"LANG", "D"}};
   for (const ConnectionParameter& parameter : entry) {
     if (IsLogonKey(parameter.name)) continue;
     if (!FitsConnectString(parameter)) return std::nullopt;
-    text += " " + parameter.name + "=" + parameter.value;
+    parameters.push_back(parameter);
+  }
+  return parameters;
+}
+
+// The words of the connect string; nullopt when it grows past what the
+// library takes.
+std::optional<std::string> ConnectString(const std::vector<ConnectionParameter>& parameters) {
+  std::string text;
+  for (const ConnectionParameter& parameter : parameters) {
+    if (!text.empty()) text += ' ';
+    text += parameter.name + "=" + parameter.value;
   }
   if (text.size() > kMaxConnectString) return std::nullopt;
   return text;
@@ -116,23 +128,29 @@ bool FitsConnectionFile(std::FILE* destination_file) {
   return size && *size <= kMaxConnectionFileBytes;
 }
 
-// Opens the connection with RfcOpenEx and the parameters of the
-// destination's entry; nullopt, and no open, when the file cannot be read,
-// holds no entry of the destination, or the entry cannot be passed.
-std::optional<RfcConnectionHandle> OpenThroughConnectionFile(const RfcLibrary& rfc,
-                                                             std::FILE* destination_file,
-                                                             const ConnectionParameters& profile) {
+// The logon and entry parameters of the destination's entry; nullopt when
+// the file cannot be read, holds no entry of the destination, or the entry
+// cannot be passed.
+std::optional<std::vector<ConnectionParameter>> ReadDestinationEntry(
+    std::FILE* destination_file, const ConnectionParameters& profile) {
   std::optional<std::string> file_text = ReadDestinationFile(destination_file);
   if (!file_text) return std::nullopt;
   std::optional<std::vector<ConnectionParameter>> entry =
       FindDestinationEntry(*file_text, profile.Destination.view());
   if (!entry) return std::nullopt;
-  std::optional<std::string> connect_string = ConnectString(profile, *entry);
-  if (!connect_string) return std::nullopt;
-  // The library may write the whole extended record; the program does not
-  // read it (RfcLastError tells the failure report what went wrong).
-  RfcErrorInfoEx error_info{};
-  return rfc.RfcOpenEx(connect_string->c_str(), &error_info);
+  return DestinationParameters(profile, *entry);
+}
+
+// Prints (or keeps) the line that tells a person at the console that the
+// destination file is used.
+void AnnounceConnectionFile(const ConnectionContext& context, const ConnectionParameters& profile) {
+  if (!context.announce_connection_file) return;
+  std::string line = "* SapRfc.Ini.......: " + profile.Destination.str() + "<\n";
+  if (context.kept_lines != nullptr) {
+    context.kept_lines->append(line);
+  } else {
+    std::fputs(line.c_str(), context.out);
+  }
 }
 
 }  // namespace
@@ -151,38 +169,45 @@ std::string ConnectionFileTooLarge(std::string_view file_name) {
   return MessageText(Message::kDestinationFileTooLarge, {file_name});
 }
 
-RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParameters& profile,
-                                      const ConnectionContext& context, std::string* refusal) {
-  if (!FillOptionTexts(session.texts, profile, context)) return 0;
+OpenPlan PlanRfcOpen(RfcSession& session, const ConnectionParameters& profile,
+                     const ConnectionContext& context, std::string* refusal) {
+  if (!FillOptionTexts(session.texts, profile, context)) return {};
   FillOpenRecords(session);
 
-  const RfcLibrary& rfc = session.library;
   const std::string destination_name = "SapRfc." + profile.Destination.str();
   FilePtr destination_file = OpenForReading(context.paths, destination_name);
-  if (destination_file && !FitsConnectionFile(destination_file.get())) {
+  if (!destination_file) return {OpenWay::kProfile, {}};
+  if (!FitsConnectionFile(destination_file.get())) {
     if (refusal != nullptr) *refusal = ConnectionFileTooLarge(destination_name);
-    return 0;
+    return {};
   }
-  if (!destination_file) {
+  AnnounceConnectionFile(context, profile);
+  std::optional<std::vector<ConnectionParameter>> parameters =
+      ReadDestinationEntry(destination_file.get(), profile);
+  if (!parameters) return {};
+  return {OpenWay::kDestinationFile, std::move(*parameters)};
+}
+
+RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParameters& profile,
+                                      const ConnectionContext& context, std::string* refusal) {
+  OpenPlan plan = PlanRfcOpen(session, profile, context, refusal);
+  const RfcLibrary& rfc = session.library;
+  if (plan.way == OpenWay::kProfile) {
     context.MarkStep("RfcOpen");
     RfcConnectionHandle handle = rfc.RfcOpen(&session.open_options);
     WriteRunLog(session.log, context.paths, context.keywords.syslog,
                 static_cast<std::int32_t>(handle), "RfcOpen called", "");
     return handle;
   }
-  if (context.announce_connection_file) {
-    std::string line = "* SapRfc.Ini.......: " + profile.Destination.str() + "<\n";
-    if (context.kept_lines != nullptr) {
-      context.kept_lines->append(line);
-    } else {
-      std::fputs(line.c_str(), context.out);
-    }
-  }
+  if (plan.way != OpenWay::kDestinationFile) return 0;
   context.MarkStep("RfcOpenEx");
-  std::optional<RfcConnectionHandle> handle =
-      OpenThroughConnectionFile(rfc, destination_file.get(), profile);
-  if (!handle) return 0;
+  std::optional<std::string> connect_string = ConnectString(plan.parameters);
+  if (!connect_string) return 0;
+  // The library may write the whole extended record; the program does not
+  // read it (RfcLastError tells the failure report what went wrong).
+  RfcErrorInfoEx error_info{};
+  RfcConnectionHandle handle = rfc.RfcOpenEx(connect_string->c_str(), &error_info);
   WriteRunLog(session.log, context.paths, context.keywords.syslog,
-              static_cast<std::int32_t>(*handle), "RfcOpenEx called", "");
-  return *handle;
+              static_cast<std::int32_t>(handle), "RfcOpenEx called", "");
+  return handle;
 }

@@ -4,7 +4,9 @@
 // working directory, the connection is opened with RfcOpenEx and a connect
 // string that carries the profile's logon and the parameters of the
 // destination's entry in that file (rfc/destination_entry.h); otherwise with
-// RfcOpen and an options record built from the profile's values.
+// RfcOpen and an options record built from the profile's values. The
+// NetWeaver library takes the same values as name/value pairs
+// (rfc/nwrfc_connection.h), planned here alike.
 //
 // Many runs may start at once in one working directory (a PRTG probe starts
 // its sensors together). The destination file is only read, and nothing is
@@ -19,12 +21,14 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/fixed_text.h"
 #include "base/host_files.h"
 #include "base/parameter_keywords.h"
 #include "base/progress.h"
 #include "profile/system_profile.h"
+#include "rfc/destination_entry.h"
 #include "rfc/rfc_library.h"
 #include "rfc/run_log.h"
 
@@ -79,6 +83,8 @@ struct ConnectionContext {
   /// Told each step ("RfcOpen" or "RfcOpenEx"), so that a watchdog can
   /// name the one that hangs.
   Progress* progress = nullptr;
+  /// The name of the system's profile, for a refusal that names it.
+  std::string_view profile_name = {};
 
   /// Tells `progress`, when there is one, the step the run now waits for.
   void MarkStep(std::string_view step) const {
@@ -86,13 +92,32 @@ struct ConnectionContext {
   }
 };
 
-/// Opens the connection and answers its handle; 0 when none was opened
-/// (the library refused, a value does not fit its option text, or the
-/// destination file cannot be read, holds no entry of the destination or
-/// one with a key or value that a connect string cannot carry). A
-/// destination file larger than kMaxConnectionFileBytes is not read and
-/// nothing is opened; then `*refusal` (when given) gets
-/// ConnectionFileTooLarge's message.
+/// How an open goes: not at all, by the profile's values, or by the
+/// destination's entry in the destination file.
+enum class OpenWay { kNone, kProfile, kDestinationFile };
+
+struct OpenPlan {
+  OpenWay way = OpenWay::kNone;
+  /// kDestinationFile: the profile's logon (CLIENT, USER, PASSWD, and LANG
+  /// "D") followed by the entry's own parameters but its DEST and logon.
+  std::vector<ConnectionParameter> parameters;
+};
+
+/// Fills the option texts and the open records from the profile, and finds
+/// the way to open. kNone when a value does not fit its option text, or the
+/// destination file cannot be read, holds no entry of the destination, or
+/// one with a key or value that cannot be passed (a key not of capitals,
+/// digits and "_", a value with a blank or a control character); a
+/// destination file larger than kMaxConnectionFileBytes is not read, and
+/// then `*refusal` (when given) gets ConnectionFileTooLarge's message. When
+/// the destination file is used, its "* SapRfc.Ini" line is announced.
+OpenPlan PlanRfcOpen(RfcSession& session, const ConnectionParameters& profile,
+                     const ConnectionContext& context, std::string* refusal);
+
+/// Opens the connection through the classic library (RfcOpen by the
+/// profile, RfcOpenEx by a connect string of the destination's parameters)
+/// and answers its handle; 0 when none was opened (the library refused, the plan is kNone, or the connect string of the
+/// destination's parameters grows past kMaxConnectString).
 RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParameters& profile,
                                       const ConnectionContext& context,
                                       std::string* refusal = nullptr);

@@ -7,11 +7,19 @@
 #endif
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "output/messages.h"
 
 namespace {
+
+// Where a library is looked for besides the program's own directory.
+enum class Search {
+  kProgramDirectory,  // a library the command line names
+  kClassicDefault,    // also the system directory, then the Windows directory
+  kNetWeaverDefault,  // also the system directory, where SAP GUI puts one
+};
 
 #ifdef _WIN32
 
@@ -41,14 +49,12 @@ std::filesystem::path ProgramDirectory() {
 }
 
 // The directories a library is looked for in: the program's own directory,
-// and for the default library also the system directories, never the
-// working directory or PATH.
-std::vector<std::filesystem::path> LibraryDirectories(bool is_default) {
+// and for a default library also system directories, never the working
+// directory or PATH.
+std::vector<std::filesystem::path> LibraryDirectories(Search search) {
   std::vector<std::filesystem::path> directories = {ProgramDirectory()};
-  if (is_default) {
-    directories.push_back(WideText(GetSystemDirectoryW));
-    directories.push_back(WideText(GetWindowsDirectoryW));
-  }
+  if (search != Search::kProgramDirectory) directories.push_back(WideText(GetSystemDirectoryW));
+  if (search == Search::kClassicDefault) directories.push_back(WideText(GetWindowsDirectoryW));
   return directories;
 }
 
@@ -74,10 +80,10 @@ LibraryHandle OpenLibrary(const std::filesystem::path& path) {
   return handle;
 }
 
-LibraryHandle OpenNamedLibrary(std::string_view name, bool is_default) {
+LibraryHandle OpenNamedLibrary(std::string_view name, Search search) {
   std::wstring wide = WideName(name);
   if (wide.empty()) return nullptr;
-  for (const std::filesystem::path& directory : LibraryDirectories(is_default)) {
+  for (const std::filesystem::path& directory : LibraryDirectories(search)) {
     if (directory.empty()) continue;
     if (LibraryHandle handle = OpenLibrary(directory / wide)) return handle;
   }
@@ -94,7 +100,7 @@ using LibraryHandle = void*;
 
 // The library beside the program's own file, the only place it is loaded
 // from: dlopen of a bare name would search the system's directories.
-LibraryHandle OpenNamedLibrary(std::string_view name, bool /*is_default*/) {
+LibraryHandle OpenNamedLibrary(std::string_view name, Search /*search*/) {
   std::error_code error;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error || program.empty()) return nullptr;
@@ -112,28 +118,8 @@ void Resolve(LibraryHandle handle, const char* name, Function& function, std::st
   if (function == nullptr && missing.empty()) missing = name;
 }
 
-}  // namespace
-
-std::string_view DefaultRfcLibraryName() {
-#ifdef _WIN32
-  return "librfc32.dll";
-#else
-  return "librfccm.so";
-#endif
-}
-
-bool IsPlainLibraryName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\:") == std::string_view::npos;
-}
-
-std::optional<std::string> LoadRfcLibrary(std::string_view requested, RfcLibrary& library) {
-  std::string name(requested.empty() ? DefaultRfcLibraryName() : requested);
-  LibraryHandle handle = nullptr;
-  if (IsPlainLibraryName(name)) handle = OpenNamedLibrary(name, requested.empty());
-  if (handle == nullptr) return MessageText(Message::kLibraryNotAvailable, {name});
-
-  RfcLibrary found;
+// The classic library's functions; the name of the first one missing.
+std::string ResolveClassic(LibraryHandle handle, RfcLibrary& found) {
   std::string missing;
   Resolve(handle, "RfcEnvironment", found.RfcEnvironment, missing);
   Resolve(handle, "RfcOpen", found.RfcOpen, missing);
@@ -147,6 +133,79 @@ std::optional<std::string> LoadRfcLibrary(std::string_view requested, RfcLibrary
   Resolve(handle, "ItFill", found.ItFill, missing);
   Resolve(handle, "ItGetLine", found.ItGetLine, missing);
   Resolve(handle, "ItDelete", found.ItDelete, missing);
+  return missing;
+}
+
+// The NetWeaver library's functions; the name of the first one missing.
+std::string ResolveNetWeaver(LibraryHandle handle, NwRfcLibrary& found) {
+  std::string missing;
+  Resolve(handle, "RfcOpenConnection", found.RfcOpenConnection, missing);
+  Resolve(handle, "RfcCloseConnection", found.RfcCloseConnection, missing);
+  Resolve(handle, "RfcGetFunctionDesc", found.RfcGetFunctionDesc, missing);
+  Resolve(handle, "RfcCreateFunction", found.RfcCreateFunction, missing);
+  Resolve(handle, "RfcDestroyFunction", found.RfcDestroyFunction, missing);
+  Resolve(handle, "RfcInvoke", found.RfcInvoke, missing);
+  Resolve(handle, "RfcSetChars", found.RfcSetChars, missing);
+  Resolve(handle, "RfcGetChars", found.RfcGetChars, missing);
+  Resolve(handle, "RfcGetString", found.RfcGetString, missing);
+  Resolve(handle, "RfcGetInt", found.RfcGetInt, missing);
+  Resolve(handle, "RfcGetStructure", found.RfcGetStructure, missing);
+  Resolve(handle, "RfcGetTable", found.RfcGetTable, missing);
+  Resolve(handle, "RfcGetRowCount", found.RfcGetRowCount, missing);
+  Resolve(handle, "RfcMoveTo", found.RfcMoveTo, missing);
+  Resolve(handle, "RfcGetCurrentRow", found.RfcGetCurrentRow, missing);
+  return missing;
+}
+
+// The file the run takes and its name for messages: the requested one, or
+// the default classic library, else the default NetWeaver library.
+std::pair<LibraryHandle, std::string> OpenRequestedLibrary(std::string_view requested) {
+  if (!requested.empty()) {
+    std::string name(requested);
+    if (!IsPlainLibraryName(name)) return {nullptr, name};
+    return {OpenNamedLibrary(name, Search::kProgramDirectory), name};
+  }
+  std::string classic(DefaultRfcLibraryName());
+  if (LibraryHandle handle = OpenNamedLibrary(classic, Search::kClassicDefault)) {
+    return {handle, classic};
+  }
+  std::string netweaver(DefaultNwRfcLibraryName());
+  LibraryHandle handle = OpenNamedLibrary(netweaver, Search::kNetWeaverDefault);
+  return {handle, handle != nullptr ? netweaver : classic + " or " + netweaver};
+}
+
+}  // namespace
+
+std::string_view DefaultRfcLibraryName() {
+#ifdef _WIN32
+  return "librfc32.dll";
+#else
+  return "librfccm.so";
+#endif
+}
+
+std::string_view DefaultNwRfcLibraryName() {
+#ifdef _WIN32
+  return "sapnwrfc.dll";
+#else
+  return "libsapnwrfc.so";
+#endif
+}
+
+bool IsPlainLibraryName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\:") == std::string_view::npos;
+}
+
+std::optional<std::string> LoadRfcLibrary(std::string_view requested, LoadedRfcLibrary& library) {
+  auto [handle, name] = OpenRequestedLibrary(requested);
+  if (handle == nullptr) return MessageText(Message::kLibraryNotAvailable, {name});
+
+  LoadedRfcLibrary found;
+  bool netweaver = FindFunction(handle, "RfcOpenConnection") != nullptr;
+  found.kind = netweaver ? RfcLibraryKind::kNetWeaver : RfcLibraryKind::kClassic;
+  std::string missing =
+      netweaver ? ResolveNetWeaver(handle, found.netweaver) : ResolveClassic(handle, found.classic);
   if (!missing.empty()) {
     return MessageText(Message::kLibraryLacksFunction, {name, missing});
   }

@@ -1,9 +1,12 @@
 // Loading the RFC library at run time.
 //
 // The program never links the RFC library: it opens it with the platform's
-// loader when the RFC work starts and resolves the twelve functions by name
-// into one record of pointers. On a PRTG probe that is SAP's librfc32.dll;
-// in tests it is the stand-in library of rfcsim/, with the same interface.
+// loader when the RFC work starts and resolves its functions by name into
+// one record of pointers. SAP ships two libraries with different interfaces:
+// the classic librfc32.dll (out of support since 2016, but still on many
+// probes) and the NetWeaver RFC library sapnwrfc.dll. The program takes
+// either, and tells which one a file is by what it exports, never by its
+// name. In tests they are the stand-in libraries of rfcsim/.
 #ifndef KESTRELON_RFC_RFC_LIBRARY_H_
 #define KESTRELON_RFC_RFC_LIBRARY_H_
 
@@ -11,9 +14,11 @@
 #include <string>
 #include <string_view>
 
+#include "rfc/nwrfc_interface.h"
 #include "rfc/rfc_interface.h"
 
-/// The functions of a loaded library; all set once loading succeeded.
+/// The functions of a loaded classic library; all set once loading
+/// succeeded.
 struct RfcLibrary {
   RfcEnvironmentFunction RfcEnvironment = nullptr;
   RfcOpenFunction RfcOpen = nullptr;
@@ -31,9 +36,42 @@ struct RfcLibrary {
   bool loaded() const { return RfcEnvironment != nullptr; }
 };
 
-/// The library's name when none is requested: "librfc32.dll" on Windows,
-/// "librfccm.so" elsewhere.
+/// The functions of a loaded NetWeaver library; all set once loading
+/// succeeded.
+struct NwRfcLibrary {
+  RfcOpenConnectionFunction RfcOpenConnection = nullptr;
+  RfcCloseConnectionFunction RfcCloseConnection = nullptr;
+  RfcGetFunctionDescFunction RfcGetFunctionDesc = nullptr;
+  RfcCreateFunctionFunction RfcCreateFunction = nullptr;
+  RfcDestroyFunctionFunction RfcDestroyFunction = nullptr;
+  RfcInvokeFunction RfcInvoke = nullptr;
+  RfcSetCharsFunction RfcSetChars = nullptr;
+  RfcGetCharsFunction RfcGetChars = nullptr;
+  RfcGetStringFunction RfcGetString = nullptr;
+  RfcGetIntFunction RfcGetInt = nullptr;
+  RfcGetStructureFunction RfcGetStructure = nullptr;
+  RfcGetTableFunction RfcGetTable = nullptr;
+  RfcGetRowCountFunction RfcGetRowCount = nullptr;
+  RfcMoveToFunction RfcMoveTo = nullptr;
+  RfcGetCurrentRowFunction RfcGetCurrentRow = nullptr;
+};
+
+/// Which of SAP's libraries a loaded file is.
+enum class RfcLibraryKind { kClassic, kNetWeaver };
+
+/// The library a run loaded: its kind and the functions of that kind.
+struct LoadedRfcLibrary {
+  RfcLibraryKind kind = RfcLibraryKind::kClassic;
+  RfcLibrary classic;
+  NwRfcLibrary netweaver;
+};
+
+/// The classic library's name when none is requested: "librfc32.dll" on
+/// Windows, "librfccm.so" elsewhere.
 std::string_view DefaultRfcLibraryName();
+/// The NetWeaver library's name, taken when the classic one is absent:
+/// "sapnwrfc.dll" on Windows, "libsapnwrfc.so" elsewhere.
+std::string_view DefaultNwRfcLibraryName();
 
 /// True when `name` is a file name alone: not empty, not "." or "..", and
 /// without '/', '\\' or ':', so that no directory, drive, share or Windows
@@ -41,14 +79,17 @@ std::string_view DefaultRfcLibraryName();
 bool IsPlainLibraryName(std::string_view name);
 
 /// Loads the library file `requested` (a plain file name), or when it is
-/// empty the default library, by its full path in the program's own
-/// directory, never through the system's search, the working directory or
-/// PATH. On Windows the default library is looked for in the system
-/// directory and then the Windows directory when the program's directory has
-/// none; the libraries it needs come from beside it and System32. The library
-/// stays loaded until the process ends. Returns the message of the error
-/// document when the library (also one whose name is not plain) or one of its
-/// functions is missing, nullopt on success.
-std::optional<std::string> LoadRfcLibrary(std::string_view requested, RfcLibrary& library);
+/// empty the default classic library and, when that is absent, the default
+/// NetWeaver library, by its full path in the program's own directory, never
+/// through the system's search, the working directory or PATH. On Windows
+/// the default classic library is also looked for in the system directory
+/// and then the Windows directory, the default NetWeaver library in the
+/// system directory (where SAP GUI installs one); the libraries a library
+/// needs come from beside it and System32. A file that exports
+/// RfcOpenConnection is a NetWeaver library, any other a classic one. The
+/// library stays loaded until the process ends. Returns the message of the
+/// error document when the library (also one whose name is not plain) or
+/// one of its kind's functions is missing, nullopt on success.
+std::optional<std::string> LoadRfcLibrary(std::string_view requested, LoadedRfcLibrary& library);
 
 #endif  // KESTRELON_RFC_RFC_LIBRARY_H_

@@ -13,7 +13,7 @@
 //   destination file "SapRfc." + destination when the working directory
 //   holds one; it keeps the connection for the calls and Close. A connection
 //   not opened answers false, with the text of the error document when the
-//   open was refused before the library was asked.
+//   open was refused before the library was asked or the library tells why.
 // - CallCpuAll, CallSystemInfo, CallDb4Info: call GET_CPU_ALL (LOCAL_REMOTE
 //   "LOCAL ", a blank LOGICAL_DESTINATION), RFC_SYSTEM_INFO and
 //   DB02_DB4_GET_INFO on the open connection and hand back the outcome (the
@@ -28,6 +28,9 @@
 // - LastError: the library's last error in the four texts of the classic
 //   error record; ReleaseAfterFailure: what the library needs before the
 //   process ends after such an error.
+// - FailureRemark: what follows the message of a failed step, telling why:
+//   the classic library's trace file remark, or " - " and the message of
+//   the NetWeaver library's error record of the failed call.
 // A failure of the library's local services (tables, structures) is
 // reported through the handler given to InstallEnvironment's caller and
 // ends the process; an implementation never returns from one.
@@ -37,6 +40,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/host_files.h"
 #include "profile/system_profile.h"
 #include "rfc/rfc_connection.h"
 #include "rfc/rfc_interface.h"
@@ -105,7 +109,8 @@ struct FunctionResult {
 };
 
 /// Whether a connection was opened; `refusal` is the error document's text
-/// when the open was refused before the library was asked, else empty.
+/// when the open was refused before the library was asked or the library
+/// told why it refused, else empty.
 struct OpenResult {
   bool opened = false;
   std::string refusal;
@@ -124,6 +129,7 @@ class RfcOperations {
   virtual void Close() = 0;
   virtual RfcErrorInfo LastError() = 0;
   virtual void ReleaseAfterFailure() = 0;
+  virtual std::string FailureRemark(const PathMap& paths) = 0;
 };
 
 #endif  // KESTRELON_RFC_RFC_OPERATIONS_H_
