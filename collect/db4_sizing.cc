@@ -80,8 +80,8 @@ std::string DecimalToPackedText(std::string_view decimal, std::size_t length, un
   auto all_digits = [](std::string_view text) {
     return text.find_first_not_of("0123456789") == std::string_view::npos;
   };
-  if (whole.empty() || !all_digits(whole) || !all_digits(fraction) ||
-      fraction.size() > decimals || decimals > digits) {
+  if (whole.empty() || !all_digits(whole) || !all_digits(fraction) || fraction.size() > decimals ||
+      decimals > digits) {
     return "";
   }
   whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));

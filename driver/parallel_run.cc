@@ -446,8 +446,7 @@ void ParallelListing::MeasureHereWhenNoChildRuns() {
 // counted: what it prints comes in listing order.
 void ParallelListing::MeasureHere(Slot& slot) {
   state_.progress.Set(slot.system.name, "RfcEnvironment");
-  ConnectionContext context =
-      ConnectionContextOf(run_, out_, state_.progress, slot.system.name);
+  ConnectionContext context = ConnectionContextOf(run_, out_, state_.progress, slot.system.name);
   SystemMeasurement measured = MeasureSystem(
       *state_.library, {slot.connection, slot.system.usable, context, state_.failure, nullptr});
   std::lock_guard<std::mutex> lock(mutex_);

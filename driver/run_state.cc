@@ -9,8 +9,8 @@ std::optional<std::string> LoadLibraryOnce(const RunTexts& run, RunState& state,
   LoadedRfcLibrary loaded;
   std::optional<std::string> missing = LoadRfcLibrary(run.rfc_library, loaded);
   if (missing) return missing;
-  CallContext call{state.rfc,  state.structures, run.paths, run.keywords.syslog, state.failure,
-                   state.progress};
+  CallContext call{state.rfc,           state.structures, run.paths,
+                   run.keywords.syslog, state.failure,    state.progress};
   if (loaded.kind == RfcLibraryKind::kNetWeaver) {
     state.library = std::make_unique<NetWeaverOperations>(loaded.netweaver, call);
   } else {
@@ -26,6 +26,6 @@ std::optional<std::string> LoadLibraryOnce(const RunTexts& run, RunState& state,
 
 ConnectionContext ConnectionContextOf(const RunTexts& run, std::FILE* out, Progress& progress,
                                       std::string_view profile_name) {
-  return {run.paths, run.keywords, out, run.keywords.console_report, nullptr, &progress,
-          profile_name};
+  return {run.paths, run.keywords, out,         run.keywords.console_report,
+          nullptr,   &progress,    profile_name};
 }

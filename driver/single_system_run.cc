@@ -63,13 +63,13 @@ Outcome RunSingleSystem(const RunTexts& run, RunState& state, FilePtr profile_fi
   if (missing) return Outcome::Fail(*missing);
   if (run.keywords.console_report) PrintSingleReportLines(run, profile, out);
 
-  ConnectionContext context =
-      ConnectionContextOf(run, out, state.progress, run.ProfileName.view());
+  ConnectionContext context = ConnectionContextOf(run, out, state.progress, run.ProfileName.view());
   SystemToMeasure system{profile, true, context, state.failure,
                          [&] { WriteLog(run, state, "RfcEnvironment called", ""); }};
   SystemMeasurement measured = MeasureSystem(*state.library, system);
   if (measured.end != MeasurementEnd::kMeasured) {
-    return Outcome::Fail(FailureMessage(run, *state.library, measured, profile.Destination.view()), true);
+    return Outcome::Fail(FailureMessage(run, *state.library, measured, profile.Destination.view()),
+                         true);
   }
   SizingContext sizing{profile.Destination.view(), run.keywords};
   ReportDatabaseSizes(state.output, sizing, measured.sizes);

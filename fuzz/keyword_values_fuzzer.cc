@@ -53,8 +53,8 @@ void OpenAsTheRunDoes(const RunTexts& run) {
           profile.Language.Assign("E") && profile.Mode.Assign("R/3") &&
           profile.Hostname.Assign("sapprd") && profile.Sysnr.Assign("00"));
   g_seen = SeenOpen{};
-  RfcConnectionHandle handle =
-      OpenRfcConnection(state.rfc, profile, ConnectionContextOf(run, NullStream(), state.progress, ""));
+  RfcConnectionHandle handle = OpenRfcConnection(
+      state.rfc, profile, ConnectionContextOf(run, NullStream(), state.progress, ""));
   std::string_view keys = run.ParameterKeys.view();
   if (!g_seen.called) {
     // Only an override too long for its option text keeps the open back.

@@ -132,10 +132,9 @@ typedef RFC_RC(RFC_CALL* RfcSetCharsFunction)(DATA_CONTAINER_HANDLE container, c
 typedef RFC_RC(RFC_CALL* RfcGetCharsFunction)(DATA_CONTAINER_HANDLE container, const SAP_UC* name,
                                               SAP_UC* buffer, unsigned buffer_length,
                                               RFC_ERROR_INFO* error_info);
-typedef RFC_RC(RFC_CALL* RfcGetStringFunction)(DATA_CONTAINER_HANDLE container,
-                                               const SAP_UC* name, SAP_UC* buffer,
-                                               unsigned buffer_length, unsigned* string_length,
-                                               RFC_ERROR_INFO* error_info);
+typedef RFC_RC(RFC_CALL* RfcGetStringFunction)(DATA_CONTAINER_HANDLE container, const SAP_UC* name,
+                                               SAP_UC* buffer, unsigned buffer_length,
+                                               unsigned* string_length, RFC_ERROR_INFO* error_info);
 typedef RFC_RC(RFC_CALL* RfcGetIntFunction)(DATA_CONTAINER_HANDLE container, const SAP_UC* name,
                                             RFC_INT* value, RFC_ERROR_INFO* error_info);
 typedef RFC_RC(RFC_CALL* RfcGetStructureFunction)(DATA_CONTAINER_HANDLE container,
@@ -143,8 +142,7 @@ typedef RFC_RC(RFC_CALL* RfcGetStructureFunction)(DATA_CONTAINER_HANDLE containe
                                                   RFC_STRUCTURE_HANDLE* structure,
                                                   RFC_ERROR_INFO* error_info);
 typedef RFC_RC(RFC_CALL* RfcGetTableFunction)(DATA_CONTAINER_HANDLE container, const SAP_UC* name,
-                                              RFC_TABLE_HANDLE* table,
-                                              RFC_ERROR_INFO* error_info);
+                                              RFC_TABLE_HANDLE* table, RFC_ERROR_INFO* error_info);
 typedef RFC_RC(RFC_CALL* RfcGetRowCountFunction)(RFC_TABLE_HANDLE table, unsigned* rows,
                                                  RFC_ERROR_INFO* error_info);
 typedef RFC_RC(RFC_CALL* RfcMoveToFunction)(RFC_TABLE_HANDLE table, unsigned index,

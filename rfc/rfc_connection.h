@@ -116,8 +116,8 @@ OpenPlan PlanRfcOpen(RfcSession& session, const ConnectionParameters& profile,
 
 /// Opens the connection through the classic library (RfcOpen by the
 /// profile, RfcOpenEx by a connect string of the destination's parameters)
-/// and answers its handle; 0 when none was opened (the library refused, the plan is kNone, or the connect string of the
-/// destination's parameters grows past kMaxConnectString).
+/// and answers its handle; 0 when none was opened (the library refused, the plan is kNone, or the
+/// connect string of the destination's parameters grows past kMaxConnectString).
 RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParameters& profile,
                                       const ConnectionContext& context,
                                       std::string* refusal = nullptr);

@@ -383,13 +383,26 @@ bool DrivesReady(const fs::path& root, std::optional<WineDrives>& drives) {
   return drives->ok();
 }
 
+/// The case's arguments, after "--rfc-library=" and the NetWeaver stand-in
+/// when the runs use it and the case names no library itself.
+std::vector<std::string> WithLibraryOfRuns(const std::vector<std::string>& arguments) {
+  if (LibraryOfRuns() != StandInLibrary::kNetWeaver) return arguments;
+  for (const std::string& argument : arguments) {
+    if (argument.starts_with("--rfc-library")) return arguments;
+  }
+  std::vector<std::string> with = {"--rfc-library=" + NetWeaverStandInName()};
+  with.insert(with.end(), arguments.begin(), arguments.end());
+  return with;
+}
+
 /// Runs the program once in the working directory of the laid-out tree at
 /// `root` (whose drives are ready) and checks that a run that prints for
 /// PRTG prints exactly one document. Safe to call from several threads at
 /// once.
-ProgramResult RunInLaidOutTree(const fs::path& root, const std::vector<std::string>& arguments,
+ProgramResult RunInLaidOutTree(const fs::path& root, const std::vector<std::string>& case_arguments,
                                DriveRootOption drive_root, const ProcessSetup& setup = {}) {
   const fs::path working_dir = root / "C" / "work";
+  const std::vector<std::string> arguments = WithLibraryOfRuns(case_arguments);
   ProgramResult result;
   if (const std::optional<WineTarget>& wine = Wine()) {
     // Wine has been seen, once in thousands of runs, not to start the
@@ -464,6 +477,16 @@ ProgramResult RunInTree(const std::vector<HostFile>& files,
 }  // namespace
 
 bool RunsWindowsProgram() { return Wine().has_value(); }
+
+StandInLibrary LibraryOfRuns() {
+  const char* library = std::getenv("KESTRELON_E2E_LIBRARY");
+  return library != nullptr && std::string_view(library) == "netweaver" ? StandInLibrary::kNetWeaver
+                                                                        : StandInLibrary::kClassic;
+}
+
+std::string NetWeaverStandInName() {
+  return RunsWindowsProgram() ? "sapnwrfc.dll" : "libsapnwrfc.so";
+}
 
 std::string ProgramPathSeenByProgram() {
   if (!Wine()) return KESTRELON_BINARY;

@@ -16,6 +16,11 @@
 // program writes its standard streams in Windows text mode; each "\r\n" of
 // them is turned back into "\n" (exactly undoing that), nothing else.
 // Runs under Wine must not overlap (one prefix); CTest keeps them apart.
+//
+// With KESTRELON_E2E_LIBRARY=netweaver the program of every run loads the
+// NetWeaver stand-in (libsapnwrfc.so, or sapnwrfc.dll under Wine) instead of
+// the classic one: "--rfc-library=" and its name go before the case's own
+// arguments, unless the case names a library itself.
 // The programs of one SharedTree are the exception: they run at once, in the
 // one tree whose drives the prefix has, which Wine allows.
 #ifndef KESTRELON_TESTS_E2E_PROGRAM_RUN_H_
@@ -65,6 +70,12 @@ ProgramResult RunProgram(const std::vector<HostFile>& files,
 
 /// True when the cases run the Windows program under Wine.
 bool RunsWindowsProgram();
+
+/// The stand-in library the program of every run loads.
+enum class StandInLibrary { kClassic, kNetWeaver };
+StandInLibrary LibraryOfRuns();
+/// The file name of the NetWeaver stand-in for the program that runs.
+std::string NetWeaverStandInName();
 
 /// The program's path as the program itself sees it (its argument 0): the
 /// host path, or under Wine the Windows path ("Z:\...\kestrelon.exe").
