@@ -1,6 +1,9 @@
 // Fuzzes the packed-decimal conversion and the size figure: the first eight
 // input bytes as the sizing reads a size field, all bytes after the first
 // with the first as the number of decimals, and the input as figure text.
+// The NetWeaver library's decimal text of each field's number must come back
+// as the text its bytes give, and any text as a field's text or nothing.
+#include <algorithm>
 #include <charconv>
 
 #include "collect/db4_sizing.h"
@@ -30,6 +33,31 @@ void CheckSign(const std::string& text, std::uint8_t last, std::size_t length) {
   Require(text[0] == (sign == 0xB || sign == 0xD ? '-' : '+'));
 }
 
+// The decimal text the NetWeaver library writes of a packed text's number
+// (sign only when negative, no leading zeros) turned back into the field's
+// text gives that text again.
+void CheckDecimalRoundTrip(const std::string& packed, std::size_t length, unsigned decimals) {
+  const std::size_t digits = 2 * length - 1;
+  if (length == 0 || decimals > digits || packed.size() < 2) return;
+  if (packed.find_first_not_of("0123456789.", 1) != std::string::npos) return;
+  std::string whole = packed.substr(1, digits - decimals);
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  std::string decimal = (packed[0] == '-' ? "-" : "") + (whole.empty() ? "0" : whole);
+  if (decimals > 0) decimal += packed.substr(packed.size() - decimals - 1);
+  Require(DecimalToPackedText(decimal, length, decimals) == packed);
+}
+
+// Any text comes back as nothing or as a field's text: a sign, the whole
+// digits, and "." and the decimals when there are decimals.
+void CheckDecimalForm(std::string_view decimal, std::size_t length, unsigned decimals) {
+  std::string text = DecimalToPackedText(decimal, length, decimals);
+  if (text.empty()) return;
+  const std::size_t digits = 2 * length - 1;
+  Require(text.size() == 1 + digits + (decimals > 0 ? 1 : 0));
+  Require(text[0] == '+' || text[0] == '-');
+  if (decimals > 0) Require(text[1 + digits - decimals] == '.');
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(text == "+");
     } else {
       CheckSign(text, data[size - 1], 2 * length - 1 + (decimals > 0 ? 1 : 0));
+      CheckDecimalRoundTrip(text, length, decimals);
+      CheckDecimalForm(AsText(data + 1, length), 8, decimals % 16);
     }
     CheckFigure(text);
   }

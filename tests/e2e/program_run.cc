@@ -421,7 +421,8 @@ ProgramResult RunInLaidOutTree(const fs::path& root, const std::vector<std::stri
     result.out = WithoutCarriageReturns(result.out);
     result.err = WithoutCarriageReturns(result.err);
   } else {
-    std::vector<std::string> argv_texts = {KESTRELON_BINARY};
+    std::vector<std::string> argv_texts = {setup.program.empty() ? std::string(KESTRELON_BINARY)
+                                                                 : setup.program.string()};
     if (drive_root == DriveRootOption::kGiven) {
       argv_texts.push_back("--drive-root=" + root.string());
     }

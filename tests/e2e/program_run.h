@@ -105,6 +105,9 @@ struct ProcessSetup {
   /// Above 0: the most descriptors the process may hold open
   /// (RLIMIT_NOFILE).
   int open_files = 0;
+  /// When set, this copy of the program runs instead of the built one, for
+  /// cases about what lies in the program's own directory.
+  std::filesystem::path program = {};
 };
 
 /// Runs the program like RunProgramKeepingFiles in a process set up as

@@ -609,4 +609,60 @@ TEST(RfcLibraryLoading, OnlyTheProgramsDirectoryIsLookedIn) {
   }
 }
 
+// Without --rfc-library the classic library is taken when it lies beside
+// the program, else the NetWeaver library; what a file is comes from what it
+// exports, not from its name. A copy of the program in a directory of its
+// own shows it, with the stand-ins copied beside it as each case says.
+TEST(RfcLibraryLoading, TheNetWeaverLibraryWhereTheClassicOneIsAbsent) {
+  if (RunsWindowsProgram()) GTEST_SKIP() << "the program's directory is the Windows build tree";
+  if (LibraryOfRuns() == StandInLibrary::kNetWeaver) GTEST_SKIP() << "the runs name a library";
+  const std::filesystem::path built = std::filesystem::path(KESTRELON_BINARY).parent_path();
+  const std::vector<HostFile> files = {PrtgProfile(UsableProfile()),
+                                       LandscapeWith(ReachableSystem())};
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> beside;  // built file, name beside
+    std::string first_call;  // the journal's first word; "" for no journal
+    std::string expected;
+    int exit_code;
+  } kCases[] = {
+      {"both: the classic one",
+       {{"librfccm.so", "librfccm.so"}, {"libsapnwrfc.so", "libsapnwrfc.so"}},
+       "RfcEnvironment",
+       DefaultDocument(),
+       0},
+      {"the NetWeaver one alone",
+       {{"libsapnwrfc.so", "libsapnwrfc.so"}},
+       "RfcOpenConnection",
+       DefaultDocument(),
+       0},
+      {"the NetWeaver one under the classic name",
+       {{"libsapnwrfc.so", "librfccm.so"}},
+       "RfcOpenConnection",
+       DefaultDocument(),
+       0},
+      {"neither",
+       {},
+       "",
+       ErrorDocument("Error 1110: RFC-Library librfccm.so or libsapnwrfc.so is not available..."),
+       2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory bin;
+    std::filesystem::copy_file(KESTRELON_BINARY, bin.path() / "kestrelon");
+    for (const auto& [file, name] : c.beside) {
+      std::filesystem::copy_file(built / file, bin.path() / name);
+    }
+    std::map<std::string, std::string> left;
+    ProcessSetup setup;
+    setup.program = bin.path() / "kestrelon";
+    ProgramResult result =
+        RunProgramWithSetup(files, {"PRD"}, setup, {std::string(kJournalFile)}, &left);
+    ExpectOutput(result, c.expected, c.exit_code);
+    const std::string journal = left[std::string(kJournalFile)];
+    EXPECT_EQ(journal.substr(0, journal.find(' ')), c.first_call);
+  }
+}
+
 }  // namespace
