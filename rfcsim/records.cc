@@ -7,8 +7,6 @@
 #include <iostream>
 #include <limits>
 
-#include "rfc/rfc_interface.h"
-
 namespace rfcsim {
 namespace {
 
@@ -186,8 +184,8 @@ std::string FieldBytes(const FieldDef& field, const SystemConfig& system) {
     return configured->second;
   }
   std::string text = DefaultText(field.name, system);
-  if (text.empty() && field.type != kRfcTypeChar) text = "0";
-  if (field.type == kRfcTypeChar && text.size() > field.length) text.resize(field.length);
+  if (text.empty() && field.type != kTypeChar) text = "0";
+  if (field.type == kTypeChar && text.size() > field.length) text.resize(field.length);
   std::string bytes;
   std::string error;
   if (!EncodeValue(field, text, false, &bytes, &error)) {
@@ -198,64 +196,7 @@ std::string FieldBytes(const FieldDef& field, const SystemConfig& system) {
   return bytes;
 }
 
-}  // namespace
-
-bool EncodeValue(const FieldDef& field, std::string_view text, bool allow_hex, std::string* bytes,
-                 std::string* error) {
-  constexpr std::string_view kHex = "hex ";
-  if (allow_hex && text.substr(0, kHex.size()) == kHex) {
-    return EncodeHex(field, text.substr(kHex.size()), bytes, error);
-  }
-  switch (field.type) {
-    case kRfcTypeChar:
-      if (text.size() > field.length) {
-        *error = std::string(field.name) + ": " + Quoted(text) + " is longer than " +
-                 std::to_string(field.length) + " characters";
-        return false;
-      }
-      *bytes = std::string(text);
-      bytes->append(field.length - text.size(), ' ');
-      return true;
-    case kRfcTypeDate:
-      return EncodeDigits(field, text, bytes, error, "a date YYYYMMDD");
-    case kRfcTypeTime:
-      return EncodeDigits(field, text, bytes, error, "a time HHMMSS");
-    case kRfcTypePacked:
-      return EncodePacked(field, text, bytes, error);
-    case kRfcTypeNumeric:
-      if (text.size() > field.length || !AllDigits(text)) {
-        *error = std::string(field.name) + ": " + Quoted(text) + " is not a number of at most " +
-                 std::to_string(field.length) + " digits";
-        return false;
-      }
-      *bytes = std::string(field.length - text.size(), '0') + std::string(text);
-      return true;
-    case kRfcTypeFloat:
-      return EncodeNumber<double>(field, text, "a number", bytes, error);
-    case kRfcTypeInt:
-      return EncodeInteger<int32_t>(field, text, bytes, error);
-    case kRfcTypeInt2:
-      return EncodeInteger<int16_t>(field, text, bytes, error);
-    case kRfcTypeInt1:
-      return EncodeInteger<uint8_t>(field, text, bytes, error);
-    default:
-      *error = std::string(field.name) + ": give raw bytes as \"hex \" and hexadecimal digits";
-      return false;
-  }
-}
-
-std::string BuildRecord(const StructureDef& structure, const SystemConfig& system) {
-  std::string record(structure.record_length, '\0');
-  for (const FieldDef& field : structure.fields) {
-    record.replace(field.offset, field.length, FieldBytes(field, system));
-  }
-  return record;
-}
-
-std::string BuildValue(const FieldDef& field, const SystemConfig& system) {
-  return FieldBytes(field, system);
-}
-
+// Row `row` (from 1) of the `rows` rows of TF_CPU_ALL.
 std::string BuildCpuRow(int row, int rows) {
   const StructureDef& structure = *FindStructure("CPU_ALL");
   std::string bytes(structure.record_length, '\0');
@@ -281,6 +222,72 @@ std::string BuildCpuRow(int row, int rows) {
     }
   }
   return bytes;
+}
+
+}  // namespace
+
+bool EncodeValue(const FieldDef& field, std::string_view text, bool allow_hex, std::string* bytes,
+                 std::string* error) {
+  constexpr std::string_view kHex = "hex ";
+  if (allow_hex && text.substr(0, kHex.size()) == kHex) {
+    return EncodeHex(field, text.substr(kHex.size()), bytes, error);
+  }
+  switch (field.type) {
+    case kTypeChar:
+      if (text.size() > field.length) {
+        *error = std::string(field.name) + ": " + Quoted(text) + " is longer than " +
+                 std::to_string(field.length) + " characters";
+        return false;
+      }
+      *bytes = std::string(text);
+      bytes->append(field.length - text.size(), ' ');
+      return true;
+    case kTypeDate:
+      return EncodeDigits(field, text, bytes, error, "a date YYYYMMDD");
+    case kTypeTime:
+      return EncodeDigits(field, text, bytes, error, "a time HHMMSS");
+    case kTypePacked:
+      return EncodePacked(field, text, bytes, error);
+    case kTypeNumeric:
+      if (text.size() > field.length || !AllDigits(text)) {
+        *error = std::string(field.name) + ": " + Quoted(text) + " is not a number of at most " +
+                 std::to_string(field.length) + " digits";
+        return false;
+      }
+      *bytes = std::string(field.length - text.size(), '0') + std::string(text);
+      return true;
+    case kTypeFloat:
+      return EncodeNumber<double>(field, text, "a number", bytes, error);
+    case kTypeInt:
+      return EncodeInteger<int32_t>(field, text, bytes, error);
+    case kTypeInt2:
+      return EncodeInteger<int16_t>(field, text, bytes, error);
+    case kTypeInt1:
+      return EncodeInteger<uint8_t>(field, text, bytes, error);
+    default:
+      *error = std::string(field.name) + ": give raw bytes as \"hex \" and hexadecimal digits";
+      return false;
+  }
+}
+
+std::string BuildRecord(const StructureDef& structure, const SystemConfig& system) {
+  std::string record(structure.record_length, '\0');
+  for (const FieldDef& field : structure.fields) {
+    record.replace(field.offset, field.length, FieldBytes(field, system));
+  }
+  return record;
+}
+
+std::string BuildValue(const FieldDef& field, const SystemConfig& system) {
+  return FieldBytes(field, system);
+}
+
+std::vector<std::string> BuildTableRows(std::string_view table, const SystemConfig& system) {
+  std::vector<std::string> rows;
+  if (table != "TF_CPU_ALL") return rows;
+  for (int row = 1; row <= system.cpu_rows; ++row)
+    rows.push_back(BuildCpuRow(row, system.cpu_rows));
+  return rows;
 }
 
 }  // namespace rfcsim

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rfcsim/dictionary.h"
 #include "rfcsim/landscape.h"
@@ -29,8 +30,9 @@ std::string BuildRecord(const StructureDef& structure, const SystemConfig& syste
 /// The bytes of an unstructured importing parameter that `system` sends.
 std::string BuildValue(const FieldDef& field, const SystemConfig& system);
 
-/// Row `row` (from 1) of the `rows` rows of TF_CPU_ALL, 48 bytes.
-std::string BuildCpuRow(int row, int rows);
+/// The rows of a function module's table `table` that `system` sends:
+/// its `cpu_rows` rows for TF_CPU_ALL (48 bytes each), none for any other.
+std::vector<std::string> BuildTableRows(std::string_view table, const SystemConfig& system);
 
 }  // namespace rfcsim
 
