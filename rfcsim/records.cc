@@ -224,6 +224,17 @@ std::string BuildCpuRow(int row, int rows) {
   return bytes;
 }
 
+// A record of `structure` with the bytes `bytes_of(field)` for each field;
+// bytes between fields are zero.
+template <typename BytesOf>
+std::string LayOutRecord(const StructureDef& structure, BytesOf bytes_of) {
+  std::string record(structure.record_length, '\0');
+  for (const FieldDef& field : structure.fields) {
+    record.replace(field.offset, field.length, bytes_of(field));
+  }
+  return record;
+}
+
 }  // namespace
 
 bool EncodeValue(const FieldDef& field, std::string_view text, bool allow_hex, std::string* bytes,
@@ -271,11 +282,7 @@ bool EncodeValue(const FieldDef& field, std::string_view text, bool allow_hex, s
 }
 
 std::string BuildRecord(const StructureDef& structure, const SystemConfig& system) {
-  std::string record(structure.record_length, '\0');
-  for (const FieldDef& field : structure.fields) {
-    record.replace(field.offset, field.length, FieldBytes(field, system));
-  }
-  return record;
+  return LayOutRecord(structure, [&](const FieldDef& field) { return FieldBytes(field, system); });
 }
 
 std::string BuildValue(const FieldDef& field, const SystemConfig& system) {
@@ -288,6 +295,53 @@ std::vector<std::string> BuildTableRows(std::string_view table, const SystemConf
   for (int row = 1; row <= system.cpu_rows; ++row)
     rows.push_back(BuildCpuRow(row, system.cpu_rows));
   return rows;
+}
+
+std::string InitialBytes(const FieldDef& field) {
+  switch (field.type) {
+    case kTypeChar:
+      return std::string(field.length, ' ');
+    case kTypeDate:
+    case kTypeTime:
+    case kTypeNumeric:
+      return std::string(field.length, '0');
+    case kTypePacked: {
+      std::string bytes(field.length, '\0');
+      if (!bytes.empty()) bytes.back() = 0x0C;  // zero digits, plus
+      return bytes;
+    }
+    default:
+      return std::string(field.length, '\0');
+  }
+}
+
+std::string InitialRecord(const StructureDef& structure) {
+  return LayOutRecord(structure, InitialBytes);
+}
+
+bool DecodePacked(const FieldDef& field, std::string_view bytes, std::string* text) {
+  if (bytes.empty()) return false;
+  // Two digits a byte, the last byte's low half-byte the sign.
+  std::string digits;
+  for (char byte : bytes) {
+    for (int half :
+         {static_cast<unsigned char>(byte) >> 4, static_cast<unsigned char>(byte) & 0xF}) {
+      digits += static_cast<char>('0' + half);
+    }
+  }
+  const int sign = digits.back() - '0';
+  digits.pop_back();
+  if (sign <= 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (digits.size() < field.decimals) digits.insert(0, field.decimals - digits.size(), '0');
+  const std::size_t point = digits.size() - field.decimals;
+  std::string whole = digits.substr(0, point);
+  const std::size_t leading = whole.find_first_not_of('0');
+  whole = leading == std::string::npos ? "0" : whole.substr(leading);
+  const bool zero = digits.find_first_not_of('0') == std::string::npos;
+  const bool negative = (sign == 0xB || sign == 0xD) && !zero;
+  *text = (negative ? "-" : "") + whole;
+  if (field.decimals > 0) *text += "." + digits.substr(point);
+  return true;
 }
 
 }  // namespace rfcsim
