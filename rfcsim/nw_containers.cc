@@ -254,89 +254,89 @@ NwError WriteChars(const NwField& field, std::u16string_view value) {
 
 }  // namespace
 
-NwContainer& NwSimulator::Accessed(DATA_CONTAINER_HANDLE handle, const SAP_UC* name, bool place,
-                                   std::string_view operation, const std::string& line,
-                                   const RFC_ERROR_INFO* info) {
+std::string NwSimulator::FieldLine(std::string_view operation, DATA_CONTAINER_HANDLE handle,
+                                   const SAP_UC* name) const {
+  return std::string(operation) + " " + DescribeContainer(handle) + " name=" + QuoteUtf16(name);
+}
+
+template <typename Use>
+NwError NwSimulator::UseField(DATA_CONTAINER_HANDLE handle, const SAP_UC* name, bool place,
+                              std::string_view operation, const std::string& line,
+                              const RFC_ERROR_INFO* info, Use use) {
   RequireErrorInfo(info, operation, line);
   if (!name) ReportMismatch(line, std::string(operation) + ": no field name");
   if (!place) ReportMismatch(line, std::string(operation) + ": no place for the value");
-  return LiveContainer(handle, operation, line);
+  NwContainer& container = LiveContainer(handle, operation, line);
+  NwField field;
+  NwError error;
+  if (FindField(container, name, &field, &error)) error = use(field);
+  return error;
 }
 
 RFC_RC NwSimulator::GetChars(DATA_CONTAINER_HANDLE handle, const SAP_UC* name, RFC_CHAR* buffer,
                              unsigned buffer_chars, RFC_ERROR_INFO* info) {
-  const std::string line = "RfcGetChars " + DescribeContainer(handle) +
-                           " name=" + QuoteUtf16(name) + " chars=" + Number(buffer_chars);
-  NwContainer& container = Accessed(handle, name, buffer, "RfcGetChars", line, info);
-  NwField field;
-  NwError error;
-  if (FindField(container, name, &field, &error)) error = ReadChars(field, buffer, buffer_chars);
-  return Answer(line, error, info);
+  const std::string line =
+      FieldLine("RfcGetChars", handle, name) + " chars=" + Number(buffer_chars);
+  return Answer(
+      line,
+      UseField(handle, name, buffer, "RfcGetChars", line, info,
+               [&](const NwField& field) { return ReadChars(field, buffer, buffer_chars); }),
+      info);
 }
 
 RFC_RC NwSimulator::GetString(DATA_CONTAINER_HANDLE handle, const SAP_UC* name, SAP_UC* buffer,
                               unsigned buffer_chars, unsigned* string_length,
                               RFC_ERROR_INFO* info) {
-  const std::string line = "RfcGetString " + DescribeContainer(handle) +
-                           " name=" + QuoteUtf16(name) + " chars=" + Number(buffer_chars);
-  NwContainer& container =
-      Accessed(handle, name, buffer && string_length, "RfcGetString", line, info);
-  NwField field;
-  NwError error;
+  const std::string line =
+      FieldLine("RfcGetString", handle, name) + " chars=" + Number(buffer_chars);
   bool length_set = false;
-  if (FindField(container, name, &field, &error)) {
-    error = ReadPacked(field, buffer, buffer_chars, string_length, &length_set);
-  }
+  NwError error = UseField(
+      handle, name, buffer && string_length, "RfcGetString", line, info, [&](const NwField& field) {
+        return ReadPacked(field, buffer, buffer_chars, string_length, &length_set);
+      });
   return Answer(line, error, info, length_set ? " length=" + Number(*string_length) : "");
 }
 
 RFC_RC NwSimulator::GetInt(DATA_CONTAINER_HANDLE handle, const SAP_UC* name, RFC_INT* value,
                            RFC_ERROR_INFO* info) {
-  const std::string line = "RfcGetInt " + DescribeContainer(handle) + " name=" + QuoteUtf16(name);
-  NwContainer& container = Accessed(handle, name, value, "RfcGetInt", line, info);
-  NwField field;
-  NwError error;
-  if (FindField(container, name, &field, &error)) error = ReadInt(field, value);
-  return Answer(line, error, info);
+  const std::string line = FieldLine("RfcGetInt", handle, name);
+  return Answer(line,
+                UseField(handle, name, value, "RfcGetInt", line, info,
+                         [&](const NwField& field) { return ReadInt(field, value); }),
+                info);
+}
+
+RFC_RC NwSimulator::GetPart(DATA_CONTAINER_HANDLE handle, const SAP_UC* name, int type,
+                            std::string_view operation, DATA_CONTAINER_HANDLE* part,
+                            RFC_ERROR_INFO* info) {
+  const std::string line = FieldLine(operation, handle, name);
+  return Answer(
+      line,
+      UseField(handle, name, part, operation, line, info,
+               [&](const NwField& field) { return ReadPart(field, type, operation, part); }),
+      info);
 }
 
 RFC_RC NwSimulator::GetStructure(DATA_CONTAINER_HANDLE handle, const SAP_UC* name,
                                  RFC_STRUCTURE_HANDLE* structure, RFC_ERROR_INFO* info) {
-  const std::string line =
-      "RfcGetStructure " + DescribeContainer(handle) + " name=" + QuoteUtf16(name);
-  NwContainer& container = Accessed(handle, name, structure, "RfcGetStructure", line, info);
-  NwField field;
-  NwError error;
-  if (FindField(container, name, &field, &error)) {
-    error = ReadPart(field, RFCTYPE_STRUCTURE, "RfcGetStructure", structure);
-  }
-  return Answer(line, error, info);
+  return GetPart(handle, name, RFCTYPE_STRUCTURE, "RfcGetStructure", structure, info);
 }
 
 RFC_RC NwSimulator::GetTable(DATA_CONTAINER_HANDLE handle, const SAP_UC* name,
                              RFC_TABLE_HANDLE* table, RFC_ERROR_INFO* info) {
-  const std::string line = "RfcGetTable " + DescribeContainer(handle) + " name=" + QuoteUtf16(name);
-  NwContainer& container = Accessed(handle, name, table, "RfcGetTable", line, info);
-  NwField field;
-  NwError error;
-  if (FindField(container, name, &field, &error)) {
-    error = ReadPart(field, RFCTYPE_TABLE, "RfcGetTable", table);
-  }
-  return Answer(line, error, info);
+  return GetPart(handle, name, RFCTYPE_TABLE, "RfcGetTable", table, info);
 }
 
 RFC_RC NwSimulator::SetChars(DATA_CONTAINER_HANDLE handle, const SAP_UC* name,
                              const RFC_CHAR* value, unsigned value_chars, RFC_ERROR_INFO* info) {
   const std::u16string_view text = value ? std::u16string_view(value, value_chars) : u"";
-  const std::string line =
-      "RfcSetChars " + DescribeContainer(handle) + " name=" + QuoteUtf16(name) +
-      " value=" + (value ? QuoteText(NarrowText(text)) : "null") + " chars=" + Number(value_chars);
-  NwContainer& container =
-      Accessed(handle, name, value || value_chars == 0, "RfcSetChars", line, info);
-  NwField field;
-  NwError error;
-  if (FindField(container, name, &field, &error)) error = WriteChars(field, text);
-  return Answer(line, error, info);
+  const std::string line = FieldLine("RfcSetChars", handle, name) +
+                           " value=" + (value ? QuoteText(NarrowText(text)) : "null") +
+                           " chars=" + Number(value_chars);
+  return Answer(line,
+                UseField(handle, name, value || value_chars == 0, "RfcSetChars", line, info,
+                         [&](const NwField& field) { return WriteChars(field, text); }),
+                info);
 }
 
 // ---- Tables.

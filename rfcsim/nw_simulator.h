@@ -104,11 +104,20 @@ class NwSimulator {
   // too.
   NwContainer& LiveOfKind(DATA_CONTAINER_HANDLE handle, NwContainer::Kind kind,
                           std::string_view operation, const std::string& line);
-  // The checks of every getter and setter: an error record, a name, a
-  // place for the value (`place`) and a live container.
-  NwContainer& Accessed(DATA_CONTAINER_HANDLE handle, const SAP_UC* name, bool place,
-                        std::string_view operation, const std::string& line,
-                        const RFC_ERROR_INFO* info);
+  // The start of a getter's or setter's journal line: the operation, the
+  // container and the name.
+  std::string FieldLine(std::string_view operation, DATA_CONTAINER_HANDLE handle,
+                        const SAP_UC* name) const;
+  // The steps of every getter and setter: the checks (an error record, a
+  // name, a place for the value, `place`, and a live container), then the
+  // field, then `use(field)`; answers what failed.
+  template <typename Use>
+  NwError UseField(DATA_CONTAINER_HANDLE handle, const SAP_UC* name, bool place,
+                   std::string_view operation, const std::string& line, const RFC_ERROR_INFO* info,
+                   Use use);
+  // RfcGetStructure and RfcGetTable: the handle of a part of type `type`.
+  RFC_RC GetPart(DATA_CONTAINER_HANDLE handle, const SAP_UC* name, int type,
+                 std::string_view operation, DATA_CONTAINER_HANDLE* part, RFC_ERROR_INFO* info);
   // Finds the field `name` of the container into *field; on failure sets
   // *error (an unknown name, a table without a current row).
   static bool FindField(NwContainer& container, const SAP_UC* name, NwField* field, NwError* error);
