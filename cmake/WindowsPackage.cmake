@@ -4,9 +4,11 @@
 #     kestrelon-passwd.exe, README.md and the example profiles and listings in
 #     examples/ExeXml/. This is what goes onto a PRTG probe, beside SAP's own
 #     librfc32.dll.
-#   kestrelon-<version>-win64-simulation.zip: the stand-in librfc32.dll with
-#     the example landscape rfcsim.landscape, for trying the program without
-#     SAP. Kept apart so that nobody deploys the stand-in by mistake.
+#   kestrelon-<version>-win64-simulation.zip: the stand-ins librfc32.dll
+#     (SAP's classic RFC library) and sapnwrfc.dll (its NetWeaver RFC
+#     library) with the example landscape rfcsim.landscape, for trying the
+#     program without SAP. Kept apart so that nobody deploys a stand-in by
+#     mistake.
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(kestrelon_windows_arch win64)
@@ -23,8 +25,8 @@ install(DIRECTORY "${kestrelon_example_exexml}/" DESTINATION examples/ExeXml
         COMPONENT sensor FILES_MATCHING PATTERN "*.P00" PATTERN "SAP Quadrant.Gbl"
         PATTERN "Quadrant.Prf")
 
-# The DLL only; its import library is of no use to anyone.
-install(TARGETS rfccm RUNTIME DESTINATION . COMPONENT simulation
+# The DLLs only; their import libraries are of no use to anyone.
+install(TARGETS rfccm sapnwrfc RUNTIME DESTINATION . COMPONENT simulation
         ARCHIVE DESTINATION lib COMPONENT import-library EXCLUDE_FROM_ALL)
 install(FILES "${PROJECT_SOURCE_DIR}/examples/drive/C/probe/rfcsim.landscape"
         DESTINATION . COMPONENT simulation)

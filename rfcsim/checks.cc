@@ -1,10 +1,9 @@
 #include "rfcsim/checks.h"
 
-#include <cstdlib>
-#include <iostream>
 #include <set>
 #include <span>
 
+#include "rfcsim/call_journal.h"
 #include "rfcsim/journal.h"
 #include "rfcsim/sim_text.h"
 
@@ -151,14 +150,6 @@ std::string CallMismatch(const FunctionDef& function, bool importing,
   if (!fault.empty()) return fault;
   return TableMismatch(importing ? "RfcReceive" : "RfcCall", function, tables, types,
                        internal_tables);
-}
-
-void ReportMismatch(std::string_view journal_line, std::string_view what) {
-  WriteJournal(std::string(journal_line) + " -> mismatch");
-  const std::string line = "rfcsim: interface mismatch: " + std::string(what);
-  std::cerr << line << std::endl;
-  WriteJournal(line);
-  std::abort();
 }
 
 }  // namespace rfcsim

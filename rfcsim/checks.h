@@ -1,6 +1,7 @@
 // The interface checks: what the real library would reject, the stand-in
 // refuses loudly. Each check answers the first fault it finds as a text
-// ("" when everything fits); ReportMismatch then ends the process.
+// ("" when everything fits); ReportMismatch (journal.h) then ends the
+// process.
 #ifndef KESTRELON_RFCSIM_CHECKS_H_
 #define KESTRELON_RFCSIM_CHECKS_H_
 
@@ -39,12 +40,6 @@ std::string TableMismatch(std::string_view operation, const FunctionDef& functio
 std::string CallMismatch(const FunctionDef& function, bool importing,
                          const RfcParameter* parameters, const RfcTable* tables,
                          const TypeHandles& types, InternalTables& internal_tables);
-
-/// Ends a call that does not fit the interface, the same way in every
-/// function: journals the call's line `journal_line` with " -> mismatch",
-/// writes "rfcsim: interface mismatch: <what>" to standard error and to the
-/// journal, then aborts the process.
-[[noreturn]] void ReportMismatch(std::string_view journal_line, std::string_view what);
 
 }  // namespace rfcsim
 

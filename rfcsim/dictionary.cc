@@ -5,17 +5,15 @@
 
 #include <array>
 
-#include "rfc/rfc_interface.h"
-
 namespace rfcsim {
 namespace {
 
-constexpr uint32_t kChar = kRfcTypeChar;
-constexpr uint32_t kDate = kRfcTypeDate;
-constexpr uint32_t kPacked = kRfcTypePacked;
-constexpr uint32_t kTime = kRfcTypeTime;
-constexpr uint32_t kInt = kRfcTypeInt;
-constexpr uint32_t kInt2 = kRfcTypeInt2;
+constexpr uint32_t kChar = kTypeChar;
+constexpr uint32_t kDate = kTypeDate;
+constexpr uint32_t kPacked = kTypePacked;
+constexpr uint32_t kTime = kTypeTime;
+constexpr uint32_t kInt = kTypeInt;
+constexpr uint32_t kInt2 = kTypeInt2;
 
 // RFCSI: the system information record, 200 bytes, fields back to back.
 constexpr std::array<FieldDef, 18> kRfcsiFields = {{

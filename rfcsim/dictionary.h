@@ -18,10 +18,25 @@
 
 namespace rfcsim {
 
+/// SAP's type codes of fields and parameters. Both libraries number them
+/// alike (the classic library's type codes, the NetWeaver library's
+/// RFCTYPE), so one dictionary serves both interfaces; each front end checks
+/// the numbers against its own declarations.
+inline constexpr uint32_t kTypeChar = 0;
+inline constexpr uint32_t kTypeDate = 1;
+inline constexpr uint32_t kTypePacked = 2;
+inline constexpr uint32_t kTypeTime = 3;
+inline constexpr uint32_t kTypeBytes = 4;
+inline constexpr uint32_t kTypeNumeric = 6;
+inline constexpr uint32_t kTypeFloat = 7;
+inline constexpr uint32_t kTypeInt = 8;
+inline constexpr uint32_t kTypeInt2 = 9;
+inline constexpr uint32_t kTypeInt1 = 10;
+
 /// One field of a structure, or one plain (unstructured) parameter value.
 struct FieldDef {
   std::string_view name;
-  uint32_t type;      // a type code of rfc_interface.h
+  uint32_t type;      // a type code above
   uint32_t length;    // in bytes
   uint32_t decimals;  // packed decimals only
   uint32_t offset;    // in the record or table row

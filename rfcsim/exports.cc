@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "rfc/rfc_interface.h"
+#include "rfcsim/dictionary.h"
 #include "rfcsim/simulator.h"
 
 #if defined(_WIN32)
@@ -84,3 +85,10 @@ static_assert(std::is_same_v<decltype(&ItCreate), ItCreateFunction>);
 static_assert(std::is_same_v<decltype(&ItFill), ItFillFunction>);
 static_assert(std::is_same_v<decltype(&ItGetLine), ItGetLineFunction>);
 static_assert(std::is_same_v<decltype(&ItDelete), ItDeleteFunction>);
+
+// The dictionary numbers its types as this interface does.
+static_assert(rfcsim::kTypeChar == kRfcTypeChar && rfcsim::kTypeDate == kRfcTypeDate &&
+              rfcsim::kTypePacked == kRfcTypePacked && rfcsim::kTypeTime == kRfcTypeTime &&
+              rfcsim::kTypeBytes == kRfcTypeBytes && rfcsim::kTypeNumeric == kRfcTypeNumeric &&
+              rfcsim::kTypeFloat == kRfcTypeFloat && rfcsim::kTypeInt == kRfcTypeInt &&
+              rfcsim::kTypeInt2 == kRfcTypeInt2 && rfcsim::kTypeInt1 == kRfcTypeInt1);

@@ -1,15 +1,13 @@
 // The journal: when the landscape says "journal = on", one line per call
 // of the library in the file "rfcsim.journal" in the working directory,
 // appended and flushed line by line, so tests can read what the program
-// passed at the interface. rfcsim/README.md gives the line formats.
+// passed at the interface. Both libraries write it; rfcsim/README.md gives
+// the line formats of each.
 #ifndef KESTRELON_RFCSIM_JOURNAL_H_
 #define KESTRELON_RFCSIM_JOURNAL_H_
 
 #include <string>
 #include <string_view>
-
-#include "rfc/rfc_interface.h"
-#include "rfcsim/objects.h"
 
 namespace rfcsim {
 
@@ -36,23 +34,11 @@ bool MayAppendTo(const char* name);
 std::string QuoteText(const char* text);
 std::string QuoteText(std::string_view text);
 
-/// A type value: the name of the structure when it is an issued type
-/// handle, the number otherwise.
-std::string DescribeType(uint32_t type, const TypeHandles& types);
-
-/// A parameter list: "none" for a null or empty list, else each parameter
-/// as ("NAME" namelen=N type=T length=L), separated by blanks.
-std::string DescribeParameters(const RfcParameter* parameters, const TypeHandles& types);
-
-/// A table handle: the quoted ItCreate name of its table, or null, unknown
-/// (never issued) or deleted.
-std::string DescribeTableHandle(RfcTableHandle handle, InternalTables& internal_tables);
-
-/// A table list: "none" for a null or empty list, else each table as
-/// ("NAME" namelen=N type=T table=TABLE), where TABLE is the handle as
-/// DescribeTableHandle gives it.
-std::string DescribeTables(const RfcTable* tables, const TypeHandles& types,
-                           InternalTables& internal_tables);
+/// Ends a call that does not fit the interface, the same way in every
+/// function of both libraries: journals the call's line `journal_line` with
+/// " -> mismatch", writes "rfcsim: interface mismatch: <what>" to standard
+/// error and to the journal, then aborts the process.
+[[noreturn]] void ReportMismatch(std::string_view journal_line, std::string_view what);
 
 }  // namespace rfcsim
 

@@ -7,8 +7,6 @@
 #include <iostream>
 #include <limits>
 
-#include "rfc/rfc_interface.h"
-
 namespace rfcsim {
 namespace {
 
@@ -186,8 +184,8 @@ std::string FieldBytes(const FieldDef& field, const SystemConfig& system) {
     return configured->second;
   }
   std::string text = DefaultText(field.name, system);
-  if (text.empty() && field.type != kRfcTypeChar) text = "0";
-  if (field.type == kRfcTypeChar && text.size() > field.length) text.resize(field.length);
+  if (text.empty() && field.type != kTypeChar) text = "0";
+  if (field.type == kTypeChar && text.size() > field.length) text.resize(field.length);
   std::string bytes;
   std::string error;
   if (!EncodeValue(field, text, false, &bytes, &error)) {
@@ -198,64 +196,7 @@ std::string FieldBytes(const FieldDef& field, const SystemConfig& system) {
   return bytes;
 }
 
-}  // namespace
-
-bool EncodeValue(const FieldDef& field, std::string_view text, bool allow_hex, std::string* bytes,
-                 std::string* error) {
-  constexpr std::string_view kHex = "hex ";
-  if (allow_hex && text.substr(0, kHex.size()) == kHex) {
-    return EncodeHex(field, text.substr(kHex.size()), bytes, error);
-  }
-  switch (field.type) {
-    case kRfcTypeChar:
-      if (text.size() > field.length) {
-        *error = std::string(field.name) + ": " + Quoted(text) + " is longer than " +
-                 std::to_string(field.length) + " characters";
-        return false;
-      }
-      *bytes = std::string(text);
-      bytes->append(field.length - text.size(), ' ');
-      return true;
-    case kRfcTypeDate:
-      return EncodeDigits(field, text, bytes, error, "a date YYYYMMDD");
-    case kRfcTypeTime:
-      return EncodeDigits(field, text, bytes, error, "a time HHMMSS");
-    case kRfcTypePacked:
-      return EncodePacked(field, text, bytes, error);
-    case kRfcTypeNumeric:
-      if (text.size() > field.length || !AllDigits(text)) {
-        *error = std::string(field.name) + ": " + Quoted(text) + " is not a number of at most " +
-                 std::to_string(field.length) + " digits";
-        return false;
-      }
-      *bytes = std::string(field.length - text.size(), '0') + std::string(text);
-      return true;
-    case kRfcTypeFloat:
-      return EncodeNumber<double>(field, text, "a number", bytes, error);
-    case kRfcTypeInt:
-      return EncodeInteger<int32_t>(field, text, bytes, error);
-    case kRfcTypeInt2:
-      return EncodeInteger<int16_t>(field, text, bytes, error);
-    case kRfcTypeInt1:
-      return EncodeInteger<uint8_t>(field, text, bytes, error);
-    default:
-      *error = std::string(field.name) + ": give raw bytes as \"hex \" and hexadecimal digits";
-      return false;
-  }
-}
-
-std::string BuildRecord(const StructureDef& structure, const SystemConfig& system) {
-  std::string record(structure.record_length, '\0');
-  for (const FieldDef& field : structure.fields) {
-    record.replace(field.offset, field.length, FieldBytes(field, system));
-  }
-  return record;
-}
-
-std::string BuildValue(const FieldDef& field, const SystemConfig& system) {
-  return FieldBytes(field, system);
-}
-
+// Row `row` (from 1) of the `rows` rows of TF_CPU_ALL.
 std::string BuildCpuRow(int row, int rows) {
   const StructureDef& structure = *FindStructure("CPU_ALL");
   std::string bytes(structure.record_length, '\0');
@@ -281,6 +222,126 @@ std::string BuildCpuRow(int row, int rows) {
     }
   }
   return bytes;
+}
+
+// A record of `structure` with the bytes `bytes_of(field)` for each field;
+// bytes between fields are zero.
+template <typename BytesOf>
+std::string LayOutRecord(const StructureDef& structure, BytesOf bytes_of) {
+  std::string record(structure.record_length, '\0');
+  for (const FieldDef& field : structure.fields) {
+    record.replace(field.offset, field.length, bytes_of(field));
+  }
+  return record;
+}
+
+}  // namespace
+
+bool EncodeValue(const FieldDef& field, std::string_view text, bool allow_hex, std::string* bytes,
+                 std::string* error) {
+  constexpr std::string_view kHex = "hex ";
+  if (allow_hex && text.substr(0, kHex.size()) == kHex) {
+    return EncodeHex(field, text.substr(kHex.size()), bytes, error);
+  }
+  switch (field.type) {
+    case kTypeChar:
+      if (text.size() > field.length) {
+        *error = std::string(field.name) + ": " + Quoted(text) + " is longer than " +
+                 std::to_string(field.length) + " characters";
+        return false;
+      }
+      *bytes = std::string(text);
+      bytes->append(field.length - text.size(), ' ');
+      return true;
+    case kTypeDate:
+      return EncodeDigits(field, text, bytes, error, "a date YYYYMMDD");
+    case kTypeTime:
+      return EncodeDigits(field, text, bytes, error, "a time HHMMSS");
+    case kTypePacked:
+      return EncodePacked(field, text, bytes, error);
+    case kTypeNumeric:
+      if (text.size() > field.length || !AllDigits(text)) {
+        *error = std::string(field.name) + ": " + Quoted(text) + " is not a number of at most " +
+                 std::to_string(field.length) + " digits";
+        return false;
+      }
+      *bytes = std::string(field.length - text.size(), '0') + std::string(text);
+      return true;
+    case kTypeFloat:
+      return EncodeNumber<double>(field, text, "a number", bytes, error);
+    case kTypeInt:
+      return EncodeInteger<int32_t>(field, text, bytes, error);
+    case kTypeInt2:
+      return EncodeInteger<int16_t>(field, text, bytes, error);
+    case kTypeInt1:
+      return EncodeInteger<uint8_t>(field, text, bytes, error);
+    default:
+      *error = std::string(field.name) + ": give raw bytes as \"hex \" and hexadecimal digits";
+      return false;
+  }
+}
+
+std::string BuildRecord(const StructureDef& structure, const SystemConfig& system) {
+  return LayOutRecord(structure, [&](const FieldDef& field) { return FieldBytes(field, system); });
+}
+
+std::string BuildValue(const FieldDef& field, const SystemConfig& system) {
+  return FieldBytes(field, system);
+}
+
+std::vector<std::string> BuildTableRows(std::string_view table, const SystemConfig& system) {
+  std::vector<std::string> rows;
+  if (table != "TF_CPU_ALL") return rows;
+  for (int row = 1; row <= system.cpu_rows; ++row)
+    rows.push_back(BuildCpuRow(row, system.cpu_rows));
+  return rows;
+}
+
+std::string InitialBytes(const FieldDef& field) {
+  switch (field.type) {
+    case kTypeChar:
+      return std::string(field.length, ' ');
+    case kTypeDate:
+    case kTypeTime:
+    case kTypeNumeric:
+      return std::string(field.length, '0');
+    case kTypePacked: {
+      std::string bytes(field.length, '\0');
+      if (!bytes.empty()) bytes.back() = 0x0C;  // zero digits, plus
+      return bytes;
+    }
+    default:
+      return std::string(field.length, '\0');
+  }
+}
+
+std::string InitialRecord(const StructureDef& structure) {
+  return LayOutRecord(structure, InitialBytes);
+}
+
+bool DecodePacked(const FieldDef& field, std::string_view bytes, std::string* text) {
+  if (bytes.empty()) return false;
+  // Two digits a byte, the last byte's low half-byte the sign.
+  std::string digits;
+  for (char byte : bytes) {
+    for (int half :
+         {static_cast<unsigned char>(byte) >> 4, static_cast<unsigned char>(byte) & 0xF}) {
+      digits += static_cast<char>('0' + half);
+    }
+  }
+  const int sign = digits.back() - '0';
+  digits.pop_back();
+  if (sign <= 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (digits.size() < field.decimals) digits.insert(0, field.decimals - digits.size(), '0');
+  const std::size_t point = digits.size() - field.decimals;
+  std::string whole = digits.substr(0, point);
+  const std::size_t leading = whole.find_first_not_of('0');
+  whole = leading == std::string::npos ? "0" : whole.substr(leading);
+  const bool zero = digits.find_first_not_of('0') == std::string::npos;
+  const bool negative = (sign == 0xB || sign == 0xD) && !zero;
+  *text = (negative ? "-" : "") + whole;
+  if (field.decimals > 0) *text += "." + digits.substr(point);
+  return true;
 }
 
 }  // namespace rfcsim

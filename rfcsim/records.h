@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rfcsim/dictionary.h"
 #include "rfcsim/landscape.h"
@@ -29,8 +30,25 @@ std::string BuildRecord(const StructureDef& structure, const SystemConfig& syste
 /// The bytes of an unstructured importing parameter that `system` sends.
 std::string BuildValue(const FieldDef& field, const SystemConfig& system);
 
-/// Row `row` (from 1) of the `rows` rows of TF_CPU_ALL, 48 bytes.
-std::string BuildCpuRow(int row, int rows);
+/// The initial value of a field, as a function module's parameters hold it
+/// before a call: blanks for characters, "0" digits for dates, times and
+/// numeric texts, zero for packed numbers and integers.
+std::string InitialBytes(const FieldDef& field);
+
+/// A record of `structure` with every field initial; bytes between fields
+/// are zero.
+std::string InitialRecord(const StructureDef& structure);
+
+/// The text of a packed decimal field's bytes: an optional "-", the digits
+/// without leading zeros (one "0" before the point when the whole part is
+/// 0), then "." and exactly `field.decimals` digits when it has decimals.
+/// Minus zero is "0". Bytes that are no packed number (a digit half-byte
+/// above 9, or a sign half-byte from 0 to 9) answer false.
+bool DecodePacked(const FieldDef& field, std::string_view bytes, std::string* text);
+
+/// The rows of a function module's table `table` that `system` sends:
+/// its `cpu_rows` rows for TF_CPU_ALL (48 bytes each), none for any other.
+std::vector<std::string> BuildTableRows(std::string_view table, const SystemConfig& system);
 
 }  // namespace rfcsim
 

@@ -1,17 +1,10 @@
-// The simulator's own state and the local services: the landscape, the
-// last error, the error handler and the delay, RfcEnvironment, RfcLastError,
-// RfcInstallStructure and the internal tables. The opens and closes are in
-// simulator_connections.cc, the function module calls in simulator_calls.cc.
+// The simulator's own state and the local services: the last error, the
+// error handler, RfcEnvironment, RfcLastError, RfcInstallStructure and the
+// internal tables. The opens and closes are in simulator_connections.cc,
+// the function module calls in simulator_calls.cc.
 #include "rfcsim/simulator.h"
 
-#include <chrono>
-#include <csignal>
-#include <cstdint>
-#include <cstdlib>
-#include <iostream>
-#include <optional>
-#include <thread>
-
+#include "rfcsim/call_journal.h"
 #include "rfcsim/checks.h"
 #include "rfcsim/journal.h"
 #include "rfcsim/sim_text.h"
@@ -24,18 +17,7 @@ Simulator& Simulator::Get() {
   return simulator;
 }
 
-Simulator::Simulator() {
-  std::optional<std::string> text = ReadWholeFile(kLandscapeFile);
-  if (!text) return;
-  std::string error;
-  if (!ParseLandscape(*text, &landscape_, &error)) {
-    std::cerr << "rfcsim: " << kLandscapeFile << ": " << error << std::endl;
-    std::abort();
-  }
-  EnableJournal(landscape_.journal);
-}
-
-// ---- Errors, the handler and the delay.
+// ---- Errors and the handler.
 
 void Simulator::Fail(std::string_view key, std::string_view status, std::string message,
                      std::string internal_status) {
@@ -64,33 +46,6 @@ void Simulator::CallErrorHandler(const std::string& operation) {
   if (!error_handler_) return;
   WriteJournal("ErrorHandler operation=" + QuoteText(operation));
   error_handler_(operation.c_str());
-}
-
-void Simulator::Pause(const SystemConfig* system, std::string_view step) const {
-  int delay = system && system->delay_ms ? *system->delay_ms : landscape_.delay_ms;
-  if (system && step == "open" && system->open_delay_ms) delay = *system->open_delay_ms;
-  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-  if (system == nullptr || step.empty()) return;
-  if (system->crash == step) Crash(system->crash_by_fault);
-  if (system->hang != step) return;
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-}
-
-void Simulator::Crash(bool by_fault) {
-  if (by_fault) {
-#ifdef _WIN32
-    // A real access violation, which only the unhandled-exception filter
-    // sees. The address is read from a volatile, so that the compiler
-    // cannot tell it is null and must keep the write.
-    volatile std::uintptr_t nowhere = 0;
-    *reinterpret_cast<volatile int*>(nowhere) = 1;
-#else
-    // The signal a write through a null pointer raises; raised outright,
-    // since a sanitizer build would stop at the write itself.
-    std::raise(SIGSEGV);
-#endif
-  }
-  std::abort();
 }
 
 // ---- RfcEnvironment, RfcLastError.

@@ -1,10 +1,10 @@
 // The simulated landscape behind the twelve library functions. One
-// Simulator per process holds the landscape (read at the first call of any
-// function), the error handler, the last error, the open connections, the
-// type handles and the internal tables, and does what each function does;
-// exports.cc forwards the C functions to it. simulator_connections.cc holds
-// the opens and closes, simulator_calls.cc the function module calls and
-// simulator.cc the rest.
+// Simulator per process holds the error handler, the last error, the open
+// connections, the type handles and the internal tables, and does what each
+// function does over the process's landscape (behaviour.h, read at the
+// first call of any function); exports.cc forwards the C functions to it. simulator_connections.cc
+// holds the opens and closes, simulator_calls.cc the function module calls and simulator.cc the
+// rest.
 //
 // Every function first checks what it was passed and ends the process on a
 // mismatch (checks.h), then journals the call (journal.h), then waits the
@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "rfc/rfc_interface.h"
+#include "rfcsim/behaviour.h"
 #include "rfcsim/dictionary.h"
 #include "rfcsim/landscape.h"
 #include "rfcsim/last_error.h"
@@ -57,17 +58,8 @@ class Simulator {
     std::string pending_function;  // called, not yet received; "" when none
   };
 
-  // The system an open addresses, and how it was addressed.
-  struct Target {
-    const SystemConfig* system = nullptr;
-    std::string partner;    // "host:sapgwNN" or "gwhost:gwservice"
-    std::string not_found;  // the internal status when no system was found
-  };
+  Simulator() = default;
 
-  Simulator();
-
-  Target FindByHost(const char* host, int sysnr) const;
-  Target FindByGateway(const char* gateway_host, const char* gateway_service) const;
   // Logs on to the target: answers the new handle, or 0 with the error set
   // and traced; *call_handler tells that the error handler is due.
   RfcConnectionHandle Logon(std::string_view operation, const Target& target,
@@ -101,17 +93,10 @@ class Simulator {
   void Deliver(const FunctionDef& function, const SystemConfig& system, RfcParameter* importing,
                RfcTable* tables);
   void CallErrorHandler(const std::string& operation);
-  // Waits the delay; then, when `step` is the system's crashing step, ends
-  // the process, and when it is its hanging step, waits until something
-  // outside ends the process.
-  void Pause(const SystemConfig* system, std::string_view step = {}) const;
-  // Ends the process as a crashing library does: abort(), or a write
-  // through a null pointer.
-  [[noreturn]] static void Crash(bool by_fault);
   InternalTable& LiveTable(RfcTableHandle table, std::string_view operation,
                            const std::string& journal_line);
 
-  Landscape landscape_;
+  const Landscape& landscape_ = ProcessLandscape();
   RfcErrorHandler error_handler_ = nullptr;
   LastError last_error_;
   std::map<RfcConnectionHandle, Connection> connections_;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "rfcsim/call_journal.h"
 #include "rfcsim/checks.h"
 #include "rfcsim/journal.h"
 #include "rfcsim/records.h"
@@ -13,30 +13,6 @@
 #include "rfcsim/simulator.h"
 
 namespace rfcsim {
-namespace {
-
-// How a function module's outcome is written in the landscape.
-std::string DescribeOutcome(const CallOutcome& outcome) {
-  std::string text;
-  switch (outcome.kind) {
-    case CallOutcome::Kind::kOk:
-      return "ok";
-    case CallOutcome::Kind::kMissing:
-      return "missing";
-    case CallOutcome::Kind::kHandler:
-      text = "handler";
-      break;
-    case CallOutcome::Kind::kFailure:
-      text = "failure " + Number(outcome.code);
-      break;
-    case CallOutcome::Kind::kException:
-      text = "exception " + outcome.exception;
-      break;
-  }
-  return text + (outcome.on_call ? " on call" : " on receive");
-}
-
-}  // namespace
 
 // ---- Remote calls.
 
@@ -53,32 +29,26 @@ int Simulator::FailCall(const CallOutcome& outcome, std::string_view operation,
                         RfcConnectionHandle handle, std::string internal) {
   if (outcome.kind == CallOutcome::Kind::kOk) return 0;
   std::string_view key;
-  std::string message;
   int code = outcome.code;
   switch (outcome.kind) {
     case CallOutcome::Kind::kOk:
     case CallOutcome::Kind::kMissing:
       key = "RFC_ERROR_SYSTEM_FAILURE";
-      message = "Function module \"" + function + "\" not found";
       code = 1;
       break;
     case CallOutcome::Kind::kHandler:
     case CallOutcome::Kind::kFailure:
       if (outcome.kind == CallOutcome::Kind::kHandler || outcome.code == 1) {
         key = "RFC_ERROR_COMMUNICATION";
-        message = "connection to partner broken during " + function;
         code = 1;
       } else if (outcome.code == 3) {
         key = "RFC_ERROR_SYSTEM_FAILURE";
-        message = outcome.exception + " raised by " + function;
       } else {
         key = "RFC_ERROR_PROGRAM";
-        message = function + " failed with code " + Number(outcome.code);
       }
       break;
     case CallOutcome::Kind::kException:
       key = "RFC_ERROR_APPLICATION_EXCEPTION";
-      message = "exception " + outcome.exception + " raised by " + function;
       code = 2;
       break;
   }
@@ -87,7 +57,7 @@ int Simulator::FailCall(const CallOutcome& outcome, std::string_view operation,
                DescribeOutcome(outcome);
   }
   FailRemote(connection.system, handle, key, std::string(operation) + " " + function,
-             std::move(message), std::move(internal));
+             OutcomeMessage(outcome, function), std::move(internal));
   return code;
 }
 
@@ -146,13 +116,7 @@ void Simulator::Deliver(const FunctionDef& function, const SystemConfig& system,
     std::memcpy(p->address, bytes.data(), std::min<std::size_t>(bytes.size(), p->length));
   }
   for (RfcTable* t = tables; t && t->name; ++t) {
-    std::vector<std::string> lines;
-    if (std::string_view(t->name) == "TF_CPU_ALL") {
-      for (int row = 1; row <= system.cpu_rows; ++row) {
-        lines.push_back(BuildCpuRow(row, system.cpu_rows));
-      }
-    }
-    InternalTables::Fill(tables_.Find(t->table), lines);
+    InternalTables::Fill(tables_.Find(t->table), BuildTableRows(t->name, system));
   }
 }
 

@@ -10,90 +10,35 @@
 #include "rfcsim/simulator.h"
 
 namespace rfcsim {
-namespace {
-
-std::string TwoDigits(int number) {
-  std::string digits = Number(number);
-  return digits.size() < 2 ? "0" + digits : digits;
-}
-
-std::string_view TextOrEmpty(const char* text) { return text ? text : ""; }
-
-}  // namespace
 
 // ---- Opening and closing.
-
-Simulator::Target Simulator::FindByHost(const char* host, int sysnr) const {
-  Target target;
-  target.partner = std::string(TextOrEmpty(host)) + ":sapgw" + TwoDigits(sysnr);
-  target.not_found =
-      "rfcsim: no system with host " + QuoteText(host) + " and system number " + Number(sysnr);
-  if (!host) return target;
-  for (const SystemConfig& system : landscape_.systems) {
-    if (!system.host.empty() && EqualNoCase(system.host, host) && system.sysnr == sysnr) {
-      target.system = &system;
-    }
-  }
-  return target;
-}
-
-Simulator::Target Simulator::FindByGateway(const char* gateway_host,
-                                           const char* gateway_service) const {
-  Target target;
-  target.partner =
-      std::string(TextOrEmpty(gateway_host)) + ":" + std::string(TextOrEmpty(gateway_service));
-  target.not_found = "rfcsim: no system with gateway host " + QuoteText(gateway_host) +
-                     " and service " + QuoteText(gateway_service);
-  if (!gateway_host || !gateway_service) return target;
-  for (const SystemConfig& system : landscape_.systems) {
-    if (!system.gateway_host.empty() && EqualNoCase(system.gateway_host, gateway_host) &&
-        system.gateway_service == gateway_service) {
-      target.system = &system;
-    }
-  }
-  return target;
-}
 
 RfcConnectionHandle Simulator::Logon(std::string_view operation, const Target& target,
                                      std::string_view client, std::string_view user,
                                      std::string_view password, bool* call_handler) {
-  const SystemConfig* system = target.system;
-  const std::string not_reached = "partner '" + target.partner + "' not reached";
-  if (!system) {
-    FailRemote(nullptr, 0, "RFC_ERROR_COMMUNICATION", operation, not_reached, target.not_found);
-    return 0;
+  LogonVerdict verdict = CheckLogon(target, client, user, password);
+  std::string_view key;
+  switch (verdict.kind) {
+    case LogonVerdict::Kind::kOk: {
+      RfcConnectionHandle handle = next_connection_++;
+      connections_[handle] = Connection{target.system, {}};
+      return handle;
+    }
+    case LogonVerdict::Kind::kNotReached:
+      key = "RFC_ERROR_COMMUNICATION";
+      break;
+    case LogonVerdict::Kind::kWrongClient:
+    case LogonVerdict::Kind::kWrongLogon:
+      key = "RFC_ERROR_LOGON_FAILURE";
+      break;
+    case LogonVerdict::Kind::kHandler:
+      key = "RFC_ERROR_COMMUNICATION";
+      *call_handler = true;
+      break;
   }
-  const std::string sid = "rfcsim: system " + system->sid;
-  if (system->open == OpenBehaviour::kUnreachable) {
-    FailRemote(system, 0, "RFC_ERROR_COMMUNICATION", operation, not_reached,
-               sid + " is unreachable");
-    return 0;
-  }
-  client = TrimTrailingBlanks(client);
-  user = TrimTrailingBlanks(user);
-  password = TrimTrailingBlanks(password);
-  if (client != system->client) {
-    FailRemote(system, 0, "RFC_ERROR_LOGON_FAILURE", operation,
-               "Client " + std::string(client) + " is not available in this system",
-               sid + " has client " + system->client);
-    return 0;
-  }
-  if (!EqualNoCase(user, system->user) || password != system->password) {
-    FailRemote(system, 0, "RFC_ERROR_LOGON_FAILURE", operation,
-               "Name or password is incorrect (repeat logon)",
-               sid + " refuses user " + std::string(user) + " with this password");
-    return 0;
-  }
-  if (system->open == OpenBehaviour::kHandler) {
-    FailRemote(system, 0, "RFC_ERROR_COMMUNICATION", operation,
-               "connection to partner '" + target.partner + "' broken",
-               sid + " calls the error handler during the open");
-    *call_handler = true;
-    return 0;
-  }
-  RfcConnectionHandle handle = next_connection_++;
-  connections_[handle] = Connection{system, {}};
-  return handle;
+  FailRemote(target.system, 0, key, operation, std::move(verdict.message),
+             std::move(verdict.internal_status));
+  return 0;
 }
 
 RfcConnectionHandle Simulator::Open(RfcOpenOptions* options) {
