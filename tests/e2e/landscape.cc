@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "tests/e2e/expected_output.h"
 #include "tests/e2e/sample_files.h"
@@ -162,6 +163,74 @@ std::string CallSequence(std::string_view journal) {
                 std::string(line.substr(result_at)) + "\n";
   }
   return sequence;
+}
+
+bool NetWeaverRuns() { return LibraryOfRuns() == StandInLibrary::kNetWeaver; }
+
+std::string ByLibrary(std::string_view classic, std::string_view netweaver) {
+  return std::string(NetWeaverRuns() ? netweaver : classic);
+}
+
+std::string OpenFailureReason(std::string_view message) {
+  return ByLibrary("", " - " + std::string(message));
+}
+
+namespace {
+
+// The lines of `text`, without their line ends.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::string_view rest = text; !rest.empty();) {
+    std::size_t end = rest.find('\n');
+    lines.push_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? "" : rest.substr(end + 1);
+  }
+  return lines;
+}
+
+// The quoted text after `marker` in `line`.
+std::string QuotedText(std::string_view line, std::string_view marker) {
+  std::size_t at = line.find(marker);
+  if (at == std::string_view::npos) return "";
+  at += marker.size();
+  return std::string(line.substr(at, line.find('"', at) - at));
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+void ExpectCallSequence(std::string_view journal, std::string_view classic_sequence) {
+  if (!NetWeaverRuns()) {
+    EXPECT_EQ(CallSequence(journal), classic_sequence);
+    return;
+  }
+  std::vector<std::string> called;
+  for (std::string_view line : Lines(classic_sequence)) {
+    if (line.starts_with("RfcCall ")) {
+      called.emplace_back(line.substr(8, line.find(' ', 8) - 8));
+    }
+  }
+  std::vector<std::string> asked;
+  int created = 0, destroyed = 0, opened = 0, closed = 0, closed_by_library = 0;
+  for (std::string_view line : Lines(journal)) {
+    const std::size_t arrow = line.rfind(" -> ");
+    const std::string_view result = arrow == std::string_view::npos ? "" : line.substr(arrow + 4);
+    EXPECT_FALSE(line.find("mismatch") != std::string_view::npos) << line;
+    if (line.starts_with("RfcGetFunctionDesc ")) asked.push_back(QuotedText(line, "name=\""));
+    if (line.starts_with("RfcCreateFunction ") && !result.empty() && IsDigit(result[0])) ++created;
+    if (line.starts_with("RfcDestroyFunction ")) ++destroyed;
+    if (line.starts_with("RfcOpenConnection ") && !result.empty() && IsDigit(result[0])) ++opened;
+    if (line.starts_with("RfcCloseConnection ")) ++closed;
+    if (line.starts_with("RfcInvoke ") &&
+        (result == "RFC_COMMUNICATION_FAILURE" || result == "RFC_ABAP_RUNTIME_FAILURE" ||
+         result == "RFC_ABAP_MESSAGE")) {
+      ++closed_by_library;
+    }
+  }
+  EXPECT_EQ(asked, called) << journal;
+  EXPECT_EQ(destroyed, created) << journal;
+  EXPECT_EQ(closed + closed_by_library, opened) << journal;
 }
 
 std::string RfcErrorReport(std::string_view operation, std::string_view key,

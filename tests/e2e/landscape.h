@@ -123,6 +123,28 @@ RunWithFiles RunKeepingRfcFiles(const std::vector<HostFile>& files,
 /// "RfcClose handle=N", in their order.
 std::string CallSequence(std::string_view journal);
 
+/// Whether the runs use the NetWeaver stand-in (program_run.h).
+bool NetWeaverRuns();
+
+/// `classic` when the runs use the classic stand-in, `netweaver` when they
+/// use the NetWeaver one: for what the two libraries do differently.
+std::string ByLibrary(std::string_view classic, std::string_view netweaver);
+
+/// What follows "Error 1011: RFC-Open for DEST failed !": nothing through the
+/// classic library, " - " and the library's message through the NetWeaver
+/// library.
+std::string OpenFailureReason(std::string_view message);
+
+/// Checks the journal of a run against the call sequence a case expects of
+/// the classic stand-in (CallSequence's form). Through the classic stand-in
+/// that is the sequence itself. Through the NetWeaver stand-in, whose calls
+/// differ, it is what the two have in common: the function modules asked
+/// for (RfcGetFunctionDesc) are those called (RfcCall), in the same order;
+/// every function created is destroyed; every connection opened is closed,
+/// by the program or, after a failure that closes it, by the library, and
+/// never both; no call fails the interface checks.
+void ExpectCallSequence(std::string_view journal, std::string_view classic_sequence);
+
 /// What the program prints when the RFC library reports an error, with
 /// console report lines or in a mode outside the XML family: "RFC error",
 /// the five labelled lines of the library's last error, an empty line and

@@ -177,8 +177,8 @@ TEST(SingleSystemRun, MeasurementDocumentInEveryMode) {
       EXPECT_TRUE(ParsesWithText(run.result.out, c.text));
     }
     EXPECT_FALSE(run.Has(kTraceFile)) << "Dev_Rfc.Trc is still there";
-    EXPECT_EQ(CallSequence(run.File(kJournalFile)),
-              CallsThrough("DB02_DB4_GET_INFO") + "RfcClose handle=1\n");
+    ExpectCallSequence(run.File(kJournalFile),
+                       CallsThrough("DB02_DB4_GET_INFO") + "RfcClose handle=1\n");
   }
 }
 
@@ -266,8 +266,9 @@ TEST(SingleSystemRun, KeywordValuesComeFromTheParametersBeforeTheConsoleCut) {
     RunWithFiles run = RunKeepingRfcFiles({c.profile, LandscapeWith(moved)}, c.args);
     ExpectOrderlyEnd(run.result);
     ExpectOutput(run.result, c.expected, 0);
-    EXPECT_NE(run.File(kJournalFile).find(" host=\"sapalt\" sysnr=7 "), std::string::npos)
-        << run.File(kJournalFile);
+    const char* overrides =
+        NetWeaverRuns() ? " ASHOST=\"sapalt\" SYSNR=\"07\" " : " host=\"sapalt\" sysnr=7 ";
+    EXPECT_NE(run.File(kJournalFile).find(overrides), std::string::npos) << run.File(kJournalFile);
   }
 }
 
@@ -295,9 +296,10 @@ TEST(SingleSystemRun, FailedCallEndsWithItsMessageAndTheTraceRemark) {
         SCOPED_TRACE(std::string(function) + " = " + setting);
         std::string remark = outcome.remark;
         remark.replace(remark.find("%s"), 2, function);
-        // Only RfcReceive delivers an exception name.
+        // Only the classic RfcReceive delivers an exception name; the
+        // NetWeaver library's RfcInvoke always does.
         std::string message = outcome.message;
-        if (!on_call && message.ends_with(": ")) message += "NO_DATA_FOUND";
+        if ((!on_call || NetWeaverRuns()) && message.ends_with(": ")) message += "NO_DATA_FOUND";
         message += " - " + remark;
         // The calls before this function succeed; this one stops the run.
         std::string calls = CallsThrough(function);
@@ -312,8 +314,10 @@ TEST(SingleSystemRun, FailedCallEndsWithItsMessageAndTheTraceRemark) {
             {PrtgProfile(UsableProfile()), LandscapeWith(ExampleSystem().Set(function, setting))},
             {"PRD"});
         ExpectErrorDocument(run.result, message);
-        EXPECT_TRUE(run.Has(kTraceFile)) << "Dev_Rfc.Trc was deleted";
-        EXPECT_EQ(CallSequence(run.File(kJournalFile)), calls + "RfcClose handle=1\n");
+        // The classic library's trace file stays; the NetWeaver library
+        // writes none.
+        EXPECT_EQ(run.Has(kTraceFile), !NetWeaverRuns()) << "Dev_Rfc.Trc";
+        ExpectCallSequence(run.File(kJournalFile), calls + "RfcClose handle=1\n");
       }
     }
   }
@@ -333,7 +337,9 @@ TEST(SingleSystemRun, OtherEndingsWithAnErrorDocument) {
        LandscapeText().Add(ExampleSystem().Set("GET_CPU_ALL", "missing")),
        {"PRD"},
        "",
-       "Error 1014: RFC-Failure raised ! - Function module \"GET_CPU_ALL\" not found",
+       // The NetWeaver library asks the system for the module's description.
+       ByLibrary("Error 1014: RFC-Failure raised ! - Function module \"GET_CPU_ALL\" not found",
+                 "Error 1012: Exception.: FU_NOT_FOUND - ID:FL Type:E Number:046 GET_CPU_ALL"),
        "RfcCall GET_CPU_ALL -> 1\nRfcClose handle=1\n"},
       {"message cut at 127 characters",
        LandscapeText().Add(ExampleSystem().Set("DB02_DB4_GET_INFO", "exception " + long_name)),
@@ -354,21 +360,30 @@ TEST(SingleSystemRun, OtherEndingsWithAnErrorDocument) {
        LandscapeText().Add(ExampleSystem().Set("password", "other")),
        {"PRD"},
        "",
-       "Error 1011: RFC-Open for PRD failed !",
+       "Error 1011: RFC-Open for PRD failed !" +
+           OpenFailureReason("Name or password is incorrect (repeat logon)"),
        ""},
       {"wrong client",
        LandscapeText().Add(ExampleSystem().Set("client", "200")),
        {"PRD"},
        "",
-       "Error 1011: RFC-Open for PRD failed !",
+       "Error 1011: RFC-Open for PRD failed !" +
+           OpenFailureReason("Client 100 is not available in this system"),
        ""},
       {"unreachable system, after the console lines",
        LandscapeText().Add(ExampleSystem().Set("open", "unreachable")),
        {"PRD", "@"},
        ConsoleLines("(No Parameters)"),
-       "Error 1011: RFC-Open for PRD failed !",
+       "Error 1011: RFC-Open for PRD failed !" +
+           OpenFailureReason("partner 'sapprd:sapgw00' not reached"),
        ""},
-      {"no such system", LandscapeText(), {"PRD"}, "", "Error 1011: RFC-Open for PRD failed !", ""},
+      {"no such system",
+       LandscapeText(),
+       {"PRD"},
+       "",
+       "Error 1011: RFC-Open for PRD failed !" +
+           OpenFailureReason("partner 'sapprd:sapgw00' not reached"),
+       ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -376,7 +391,7 @@ TEST(SingleSystemRun, OtherEndingsWithAnErrorDocument) {
     HostFile profile = at ? WorkProfile(UsableProfile()) : PrtgProfile(UsableProfile());
     RunWithFiles run = RunKeepingRfcFiles({profile, c.landscape.File()}, c.args);
     ExpectErrorDocument(run.result, c.message.substr(0, 127), c.before);
-    EXPECT_EQ(CallSequence(run.File(kJournalFile)), c.calls);
+    ExpectCallSequence(run.File(kJournalFile), c.calls);
   }
 }
 
@@ -401,13 +416,17 @@ TEST(SingleSystemRun, DatabaseCheckComparesThreeCharacters) {
     }
     ExpectErrorDocument(run.result, "Error 1018: DataBase mismatch !",
                         ConsoleLines("(No Parameters)"));
-    EXPECT_EQ(CallSequence(run.File(kJournalFile)),
-              CallsThrough("RFC_SYSTEM_INFO") + "RfcClose handle=1\n");
+    ExpectCallSequence(run.File(kJournalFile),
+                       CallsThrough("RFC_SYSTEM_INFO") + "RfcClose handle=1\n");
     EXPECT_TRUE(run.Has(kTraceFile)) << "Dev_Rfc.Trc was deleted";
   }
 }
 
+// A bad figure comes after a successful call: the classic run adds the
+// trace file's remark, the NetWeaver run nothing, since that library's call
+// reported no failure.
 TEST(SingleSystemRun, BadSizeFigureEndsTheRun) {
+  static const std::string no_trace = ByLibrary(" - Look for Trace-File", "");
   static const struct {
     const char* name;
     SimSystem system;
@@ -417,27 +436,27 @@ TEST(SingleSystemRun, BadSizeFigureEndsTheRun) {
       {"negative TAB_SIZE, no trace file",
        ExampleSystem().Set("TAB_SIZE", "-5"),
        {},
-       "Error 1120: Invalid TAB_SIZE figure received... - Look for Trace-File"},
+       "Error 1120: Invalid TAB_SIZE figure received..." + no_trace},
       {"CST_SIZE with a nibble that is no digit",
        ExampleSystem().Set("CST_SIZE", "hex 00000000000A250C"),
        {},
-       "Error 1120: Invalid CST_SIZE figure received... - Look for Trace-File"},
+       "Error 1120: Invalid CST_SIZE figure received..." + no_trace},
       {"negative IDX_SIZE, remark from an older trace file",
        ExampleSystem().Set("IDX_SIZE", "-2500"),
        {kOldTrace},
-       "Error 1120: Invalid IDX_SIZE figure received... - from an older run"},
+       "Error 1120: Invalid IDX_SIZE figure received..." + ByLibrary(" - from an older run", "")},
       {"TAB_SIZE with the minus sign half-byte B",
        ExampleSystem().Set("TAB_SIZE", "hex 000000000012345B"),
        {},
-       "Error 1120: Invalid TAB_SIZE figure received... - Look for Trace-File"},
+       "Error 1120: Invalid TAB_SIZE figure received..." + no_trace},
       {"IDX_SIZE whose last half-byte is a digit, no sign",
        ExampleSystem().Set("IDX_SIZE", "hex 0000000000123455"),
        {},
-       "Error 1120: Invalid IDX_SIZE figure received... - Look for Trace-File"},
+       "Error 1120: Invalid IDX_SIZE figure received..." + no_trace},
       {"the first bad field is named",
        ExampleSystem().Set("IDX_SIZE", "-1").Set("CST_SIZE", "hex 0000000000000F0C"),
        {},
-       "Error 1120: Invalid CST_SIZE figure received... - Look for Trace-File"},
+       "Error 1120: Invalid CST_SIZE figure received..." + no_trace},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -446,12 +465,13 @@ TEST(SingleSystemRun, BadSizeFigureEndsTheRun) {
     RunWithFiles run = RunKeepingRfcFiles(files, {"PRD"});
     ExpectErrorDocument(run.result, c.message);
     EXPECT_EQ(run.Has(kTraceFile), !c.files.empty());
-    EXPECT_EQ(CallSequence(run.File(kJournalFile)),
-              CallsThrough("DB02_DB4_GET_INFO") + "RfcClose handle=1\n");
+    ExpectCallSequence(run.File(kJournalFile),
+                       CallsThrough("DB02_DB4_GET_INFO") + "RfcClose handle=1\n");
   }
 }
 
 TEST(SingleSystemRun, LocalServiceFailureEndsWithExitCode1) {
+  if (NetWeaverRuns()) GTEST_SKIP() << "the classic library's local services";
   struct Service {
     const char* setting;        // top-level landscape key
     const char* status_prefix;  // the stand-in's status is this and the name
@@ -502,6 +522,53 @@ TEST(SingleSystemRun, LocalServiceFailureEndsWithExitCode1) {
   }
 }
 
+// The NetWeaver library has no error handler: a local service that fails
+// (a description or a function that cannot be made, a row that cannot be
+// read, a function that cannot be destroyed) is reported by the program
+// with the error record's facts, for the console and for PRTG, and the
+// connection is closed before the process ends.
+TEST(SingleSystemRun, LocalServiceFailureOfTheNetWeaverLibrary) {
+  static const struct {
+    const char* setting;
+    const char* name;
+    const char* operation;
+    const char* code;
+    const char* message;
+  } kCases[] = {
+      {"fail_install", "CPU_ALL", "RfcGetFunctionDesc GET_CPU_ALL", "RFC_MEMORY_INSUFFICIENT",
+       "no memory for the type description of CPU_ALL"},
+      {"fail_install", "MISSOBJ", "RfcGetFunctionDesc DB02_DB4_GET_INFO", "RFC_MEMORY_INSUFFICIENT",
+       "no memory for the type description of MISSOBJ"},
+      {"fail_itcreate", "TF_CPU_ALL", "RfcCreateFunction GET_CPU_ALL", "RFC_MEMORY_INSUFFICIENT",
+       "no memory for internal table TF_CPU_ALL"},
+      {"fail_itgetline", "TF_CPU_ALL", "RfcMoveTo TF_CPU_ALL", "RFC_ILLEGAL_STATE",
+       "row 0 of table TF_CPU_ALL cannot be read"},
+      {"fail_itdelete", "MISS_VIEWS", "RfcDestroyFunction DB02_DB4_GET_INFO", "RFC_ILLEGAL_STATE",
+       "internal table MISS_VIEWS cannot be deleted"},
+  };
+  const std::string library = "--rfc-library=" + NetWeaverStandInName();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.setting) + " = " + c.name);
+    const std::vector<HostFile> files = {
+        PrtgProfile(UsableProfile()),
+        LandscapeText().Set(c.setting, c.name).Add(ExampleSystem()).File()};
+    RunWithFiles run = RunKeepingRfcFiles(files, {library, "PRD", "#"});
+    ExpectOutput(
+        run.result,
+        ConsoleLines("(No Parameters)") +
+            RfcErrorReport(c.operation, c.code, c.code, c.message, "EXTERNAL_RUNTIME_FAILURE"),
+        1);
+    const std::string journal = run.File(kJournalFile);
+    EXPECT_TRUE(journal.ends_with("RfcCloseConnection handle=1 -> RFC_OK\n")) << journal;
+
+    ProgramResult prtg = RunProgram(files, {library, "PRD"});
+    ExpectOutput(prtg,
+                 ErrorDocument(RfcErrorText(c.operation, c.code, c.code, c.message,
+                                            "EXTERNAL_RUNTIME_FAILURE")),
+                 1);
+  }
+}
+
 TEST(SingleSystemRun, EmptyCpuTableReadsNoRow) {
   // Reading a row of TF_CPU_ALL would fail; with no rows none is read.
   ProgramResult result =
@@ -514,6 +581,7 @@ TEST(SingleSystemRun, EmptyCpuTableReadsNoRow) {
 }
 
 TEST(SingleSystemRun, StructuresInstalledOncePerProcess) {
+  if (NetWeaverRuns()) GTEST_SKIP() << "the NetWeaver library installs no structures";
   RunWithFiles run = RunKeepingRfcFiles(
       {PrtgProfile(UsableProfile()), LandscapeWith(ExampleSystem().Set("cpu_rows", "3"))}, {"PRD"});
   ExpectOutput(run.result, kExampleMByte, 0);
@@ -547,7 +615,9 @@ TEST(SingleSystemRun, EachWayItEndsWrittenOut) {
        "</Text>\n\n" +
            channels + "\n</Prtg>\n"},
       {"open refused", "user", "OTHER", 2,
-       "<Prtg>\n<Error>1</Error>\n<Text>Error 1011: RFC-Open for PRD failed !</Text>\n</Prtg>\n"},
+       "<Prtg>\n<Error>1</Error>\n<Text>Error 1011: RFC-Open for PRD failed !" +
+           OpenFailureReason("Name or password is incorrect (repeat logon)") +
+           "</Text>\n</Prtg>\n"},
       {"a failed check", "RFC_SYSTEM_INFO", "exception NO_AUTHORITY", 2,
        "<Prtg>\n<Error>1</Error>\n<Text>Error 1012: Exception.: NO_AUTHORITY - exception "
        "NO_AUTHORITY raised by RFC_SYSTEM_INFO</Text>\n</Prtg>\n"},
@@ -557,13 +627,17 @@ TEST(SingleSystemRun, EachWayItEndsWrittenOut) {
        "<Prtg>\n<Error>1</Error>\n<Text>Error 1015: Other Failure raised ! - DB02_DB4_GET_INFO "
        "failed with code 23</Text>\n</Prtg>\n"},
       {"a size that is no figure", "TAB_SIZE", "-5", 2,
-       "<Prtg>\n<Error>1</Error>\n<Text>Error 1120: Invalid TAB_SIZE figure received... - Look "
-       "for Trace-File</Text>\n</Prtg>\n"},
-      {"the library's error handler", "GET_CPU_ALL", "handler", 1,
-       "<Prtg>\n<Error>1</Error>\n<Text>RFC error - operation/code: RfcReceive GET_CPU_ALL - "
-       "key: RFC_ERROR_COMMUNICATION - status: RfcReceive GET_CPU_ALL - message: connection to "
-       "partner broken during GET_CPU_ALL - internal status: rfcsim: system PRD, GET_CPU_ALL: "
-       "handler on receive</Text>\n</Prtg>\n"},
+       "<Prtg>\n<Error>1</Error>\n<Text>Error 1120: Invalid TAB_SIZE figure received..." +
+           ByLibrary(" - Look for Trace-File", "") + "</Text>\n</Prtg>\n"},
+      // The NetWeaver library has no error handler: the same fault is a
+      // broken connection there.
+      {"the library's error handler", "GET_CPU_ALL", "handler", NetWeaverRuns() ? 2 : 1,
+       ByLibrary("<Prtg>\n<Error>1</Error>\n<Text>RFC error - operation/code: RfcReceive "
+                 "GET_CPU_ALL - key: RFC_ERROR_COMMUNICATION - status: RfcReceive GET_CPU_ALL - "
+                 "message: connection to partner broken during GET_CPU_ALL - internal status: "
+                 "rfcsim: system PRD, GET_CPU_ALL: handler on receive</Text>\n</Prtg>\n",
+                 "<Prtg>\n<Error>1</Error>\n<Text>Error 1014: RFC-Failure raised ! - connection "
+                 "to partner broken during GET_CPU_ALL</Text>\n</Prtg>\n")},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
