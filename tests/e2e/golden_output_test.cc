@@ -221,6 +221,7 @@ TEST(GoldenOutput, MultiSystemSummary) {
 }
 
 TEST(GoldenOutput, LibraryFailureReport) {
+  if (NetWeaverRuns()) GTEST_SKIP() << "the classic library's error handler";
   // The stand-in calls the program's error handler during the open, or on
   // the receive of DB02_DB4_GET_INFO.
   const HostFile during_open = LandscapeWith(ReachableSystem().Set("open", "handler"));
@@ -262,6 +263,49 @@ TEST(GoldenOutput, LibraryFailureReport) {
        "status          : RfcReceive DB02_DB4_GET_INFO\n"
        "message         : connection to partner broken during DB02_DB4_GET_INFO\n"
        "internal status : rfcsim: system PRD, DB02_DB4_GET_INFO: handler on receive\n"
+       "\n"
+       "* Programm aborted...\n"
+       "* Error at EoXput-File...\n"},
+  });
+}
+
+// What the NetWeaver library does differently, written out: the reason of a
+// refused open, an R/2 profile it cannot serve, and a failure report built
+// from its error record.
+TEST(GoldenOutput, NetWeaverLibraryDifferences) {
+  const std::string library = "--rfc-library=" + NetWeaverStandInName();
+  std::string r2_profile = UsableProfile();
+  r2_profile.replace(r2_profile.find(" R/3"), 4, " R/2");
+  ExpectGolden({
+      {"an open the library refuses",
+       {PrtgProfile(UsableProfile()), LandscapeWith(ReachableSystem().Set("password", "other"))},
+       {library, "PRD"},
+       2,
+       "<Prtg>\n"
+       "<Error>1</Error>\n"
+       "<Text>Error 1011: RFC-Open for PRD failed ! - Name or password is incorrect (repeat "
+       "logon)</Text>\n"
+       "</Prtg>\n"},
+      {"an R/2 profile",
+       {PrtgProfile(r2_profile), LandscapeWith(ReachableSystem())},
+       {library, "PRD"},
+       2,
+       "<Prtg>\n"
+       "<Error>1</Error>\n"
+       "<Text>Error 1116: Profile PRD.P00 needs an R/2 connection, which the NetWeaver "
+       "RFC-Library cannot open...</Text>\n"
+       "</Prtg>\n"},
+      {"Tessaryn: the report lines of a row that cannot be read",
+       {WorkProfile(UsableProfile()),
+        LandscapeText().Set("fail_itgetline", "TF_CPU_ALL").Add(ReachableSystem()).File()},
+       {library, "--mode=Tessaryn", "PRD"},
+       1,
+       "RFC error\n"
+       "operation/code  : RfcMoveTo TF_CPU_ALL\n"
+       "key             : RFC_ILLEGAL_STATE\n"
+       "status          : RFC_ILLEGAL_STATE\n"
+       "message         : row 0 of table TF_CPU_ALL cannot be read\n"
+       "internal status : EXTERNAL_RUNTIME_FAILURE\n"
        "\n"
        "* Programm aborted...\n"
        "* Error at EoXput-File...\n"},

@@ -36,12 +36,14 @@ TEST(Watchdog, NamesTheSystemAndTheStepThatHung) {
       {"single system, the open",
        {PrtgProfile(UsableProfile()), LandscapeWith(ReachableSystem().Set("hang", "open"))},
        {"--timeout=1", "PRD"},
-       "Error 1140: No answer from PRD within 1 s (RfcOpen)..."},
+       "Error 1140: No answer from PRD within 1 s (" + ByLibrary("RfcOpen", "RfcOpenConnection") +
+           ")..."},
       {"single system, the open through a destination file",
        {PrtgProfile(UsableProfile()), LandscapeWith(ReachableSystem().Set("hang", "open")),
         DestinationFile("PRD", SapRfcEntry("PRD", "sapprd", "00"))},
        {"--timeout=1", "PRD"},
-       "Error 1140: No answer from PRD within 1 s (RfcOpenEx)..."},
+       "Error 1140: No answer from PRD within 1 s (" + ByLibrary("RfcOpenEx", "RfcOpenConnection") +
+           ")..."},
       {"single system, a function module",
        {PrtgProfile(UsableProfile()),
         LandscapeWith(ReachableSystem().Set("hang", "RFC_SYSTEM_INFO"))},
@@ -50,7 +52,8 @@ TEST(Watchdog, NamesTheSystemAndTheStepThatHung) {
       {"single system, the close, in a mode outside the XML family",
        {WorkProfile(UsableProfile()), LandscapeWith(ReachableSystem().Set("hang", "close"))},
        {"--timeout=1", "--mode=Corvane", "PRD"},
-       "Error 1140: No answer from PRD within 1 s (RfcClose)..."},
+       "Error 1140: No answer from PRD within 1 s (" + ByLibrary("RfcClose", "RfcCloseConnection") +
+           ")..."},
       {"multi-system run: the second listed system",
        {{kItemFile, ItemLine("A.P00#B.P00#C.P00#") + "\n"},
         ListedProfile(kProgramFilesDir, "A.P00", "DSA", "hosta", "01"),
