@@ -89,10 +89,13 @@ std::string AsSideBySide(const std::string& lines) {
     std::string line = lines.substr(start, end - start);
     start = end;
     std::size_t answered = line.rfind("-> ");
-    if (line.starts_with("RfcOpen ") && answered != std::string::npos) {
+    if ((line.starts_with("RfcOpen ") || line.starts_with("RfcOpenConnection ")) &&
+        answered != std::string::npos) {
       renumber(line, answered + 3);
     } else if (line.starts_with("RfcClose handle=")) {
       renumber(line, std::string_view("RfcClose handle=").size());
+    } else if (line.starts_with("RfcCloseConnection handle=")) {
+      renumber(line, std::string_view("RfcCloseConnection handle=").size());
     } else if (!line.starts_with("Rfc") && !line.starts_with("It")) {
       renumber(line, 0);  // a run-log line: "CODE EVENT DETAIL"
     }
@@ -405,10 +408,19 @@ SimSystem HealthySystem(std::string sid, std::string_view host, std::string_view
   return system;
 }
 
-/// The journal line of the RfcOpen of a listed profile that answered
-/// `handle` (0 when the open failed).
+/// The journal line of the open of a listed profile that answered `handle`
+/// (0 when the open failed; through the NetWeaver stand-in with the code
+/// `refusal`).
 std::string OpenLine(std::string_view destination, std::string_view host, int sysnr,
-                     std::string_view client, int handle) {
+                     std::string_view client, int handle,
+                     std::string_view refusal = "RFC_COMMUNICATION_FAILURE") {
+  if (NetWeaverRuns()) {
+    const std::string number = (sysnr < 10 ? "0" : "") + std::to_string(sysnr);
+    return "RfcOpenConnection ASHOST=\"" + std::string(host) + "\" SYSNR=\"" + number +
+           "\" CLIENT=\"" + std::string(client) +
+           "\" USER=\"MONITOR\" PASSWD=\"secret\" LANG=\"E\" -> " +
+           (handle != 0 ? std::to_string(handle) : "null " + std::string(refusal)) + "\n";
+  }
   return "RfcOpen dest=\"" + std::string(destination) + "\" mode=0 host=\"" + std::string(host) +
          "\" sysnr=" + std::to_string(sysnr) + " gwhost=\"sapgw\" gwservice=\"sapgw00\" client=\"" +
          std::string(client) +
@@ -416,7 +428,27 @@ std::string OpenLine(std::string_view destination, std::string_view host, int sy
          std::to_string(handle) + "\n";
 }
 
-std::string CloseLine(int handle) { return "RfcClose handle=" + std::to_string(handle) + "\n"; }
+/// The journal line of the close of connection `handle`.
+std::string CloseLine(int handle) {
+  return ByLibrary("RfcClose handle=", "RfcCloseConnection handle=") + std::to_string(handle) +
+         ByLibrary("\n", " -> RFC_OK\n");
+}
+
+/// The close of connection `handle` after a call that broke it: the
+/// NetWeaver library has closed it itself, and the program does not.
+std::string CloseAfterBrokenCall(int handle) { return ByLibrary(CloseLine(handle), ""); }
+
+/// The opens and closes of a journal.
+std::string OpensAndCloses(std::string_view journal) {
+  return NetWeaverRuns() ? JournalLines(journal, {"RfcOpenConnection ", "RfcCloseConnection "})
+                         : JournalLines(journal, {"RfcOpen ", "RfcClose "});
+}
+
+/// The start of the journal line of an open of `destination` at `host`.
+std::string OpenOf(std::string_view destination, std::string_view host) {
+  return NetWeaverRuns() ? "RfcOpenConnection ASHOST=\"" + std::string(host) + "\""
+                         : "RfcOpen dest=\"" + std::string(destination) + "\"";
+}
 
 /// The state line of a listed system, time masked.
 std::string StateLine(std::string_view profile, std::string_view host, std::string_view destination,
@@ -469,7 +501,7 @@ TEST_P(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
        OpenLine("DSA", "hosta", 1, "300", 1) + CloseLine(1) +
            OpenLine("DSB", "hosta", 2, "300", 2) + CloseLine(2) +
            OpenLine("DSE", "hoste", 5, "100", 0) + OpenLine("DSF", "hostf", 6, "100", 3) +
-           CloseLine(3) + OpenLine("DSG", "hostg", 7, "100", 4) + CloseLine(4)},
+           CloseAfterBrokenCall(3) + OpenLine("DSG", "hostg", 7, "100", 4) + CloseLine(4)},
       {"item run",
        {{kItemFile, Item("H.P00#W.P00#M.P00#")},
         ProfileIn(dir, "H.P00", ListedProfile("DSH", "hosth", "08")),
@@ -483,7 +515,7 @@ TEST_P(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
            StateLine("W.P00", "hostw", "DSW", "09", "100", "Rfc Failure") +
            XmlSummary(SummaryCounts("North", 3, 1, 1)) + std::string(kClosingLine),
        OpenLine("DSH", "hosth", 8, "100", 1) + CloseLine(1) +
-           OpenLine("DSW", "hostw", 9, "100", 0)},
+           OpenLine("DSW", "hostw", 9, "100", 0, "RFC_LOGON_FAILURE")},
       // The executing line shows the parameters cut before " @"; the
       // overrides behind the cut still count.
       {"overrides behind the cut of the executing line",
@@ -535,8 +567,7 @@ TEST_P(MultiSystemRun, MixedOutcomesAreCountedAndReported) {
     ProgramResult result =
         RunProgramKeepingFiles(c.files, Args(c.args), {std::string(kJournalFile)}, &left);
     ExpectOutput(result, c.expected, 0);
-    ExpectLines(JournalLines(left[std::string(kJournalFile)], {"RfcOpen ", "RfcClose "}),
-                c.opens_and_closes);
+    ExpectLines(OpensAndCloses(left[std::string(kJournalFile)]), c.opens_and_closes);
   }
 }
 
@@ -558,21 +589,28 @@ TEST_P(MultiSystemRun, StepThatCannotGoOnEndsTheWholeRun) {
       std::string(kHeaderLine) + "* HH:MM:SS Item=N State=Executing\n" + std::string(kXmlOpening) +
       StateLine("A.P00", "hosta", "DSA", "01", "100", "Processed") +
       StateLine("X.P00", "hostx", "DSX", "09", "100", "Rfc Failure");
-  static const std::string kOpensAndCloses = OpenLine("DSA", "hosta", 1, "100", 1) + CloseLine(1) +
-                                             OpenLine("DSX", "hostx", 9, "100", 0) +
-                                             OpenLine("DSB", "hostb", 2, "100", 2) + CloseLine(2);
+  // B's connection is closed by the program, or by the NetWeaver library
+  // when the call broke it.
+  static const auto opens_and_closes = [](bool broken) {
+    return OpenLine("DSA", "hosta", 1, "100", 1) + CloseLine(1) +
+           OpenLine("DSX", "hostx", 9, "100", 0, "RFC_LOGON_FAILURE") +
+           OpenLine("DSB", "hostb", 2, "100", 2) +
+           (broken ? CloseAfterBrokenCall(2) : CloseLine(2));
+  };
   static const struct {
     const char* name;
     const char* key;  // the setting of B's system that makes the fault
     const char* value;
     std::string message;
+    bool broken;  // the call broke the connection
   } kCases[] = {
-      {"database on ORACLE", "RFCDBSYS", "ORACLE", "Error 1018: DataBase mismatch !"},
+      {"database on ORACLE", "RFCDBSYS", "ORACLE", "Error 1018: DataBase mismatch !", false},
       {"GET_CPU_ALL fails", "GET_CPU_ALL", "failure 1 on call",
-       "Error 1014: RFC-Failure raised ! - connection to partner broken during GET_CPU_ALL"},
+       "Error 1014: RFC-Failure raised ! - connection to partner broken during GET_CPU_ALL", true},
       {"RFC_SYSTEM_INFO raises an exception", "RFC_SYSTEM_INFO", "exception NOT_AUTHORIZED",
        "Error 1012: Exception.: NOT_AUTHORIZED - exception NOT_AUTHORIZED raised by "
-       "RFC_SYSTEM_INFO"},
+       "RFC_SYSTEM_INFO",
+       false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -590,13 +628,39 @@ TEST_P(MultiSystemRun, StepThatCannotGoOnEndsTheWholeRun) {
     if (SideBySide()) {
       // C, started beside B, may have been contacted before B's outcome
       // ended the run; A, X and B were.
-      EXPECT_EQ(AsSideBySide(JournalLines(journal, {"RfcOpen dest=\"DSA\"", "RfcOpen dest=\"DSX\"",
-                                                    "RfcOpen dest=\"DSB\""})),
-                AsSideBySide(JournalLines(kOpensAndCloses, {"RfcOpen "})));
+      EXPECT_EQ(AsSideBySide(JournalLines(journal, {OpenOf("DSA", "hosta"), OpenOf("DSX", "hostx"),
+                                                    OpenOf("DSB", "hostb")})),
+                AsSideBySide(JournalLines(opens_and_closes(c.broken),
+                                          {ByLibrary("RfcOpen ", "RfcOpenConnection ")})));
     } else {
-      EXPECT_EQ(JournalLines(journal, {"RfcOpen ", "RfcClose "}), kOpensAndCloses);
+      EXPECT_EQ(OpensAndCloses(journal), opens_and_closes(c.broken));
     }
   }
+}
+
+// The NetWeaver library has no R/2 connection: a listed profile whose Mode
+// is "R/2" is a failed system, and nothing is opened for it; the run goes
+// on with the next.
+TEST_P(MultiSystemRun, AnR2ProfileFailsThroughTheNetWeaverLibrary) {
+  static const std::string dir(kProgramFilesDir);
+  const std::vector<HostFile> files = {
+      {kItemFile, Item("R.P00#H.P00#")},
+      ProfileIn(dir, "R.P00", WithValue(ListedProfile("DSR", "hostr", "05"), kMode, "R/2")),
+      ProfileIn(dir, "H.P00", ListedProfile("DSH", "hosth", "08")),
+      LandscapeOf({HealthySystem("SR", "hostr", "05"), HealthySystem("SH", "hosth", "08")})};
+  std::map<std::string, std::string> left;
+  ProgramResult result = RunProgramKeepingFiles(
+      files, Args({"--rfc-library=" + NetWeaverStandInName(), "x", "ITEM=N #"}),
+      {std::string(kJournalFile)}, &left);
+  ExpectOutput(result,
+               std::string(kHeaderLine) + "* HH:MM:SS ITEM=N # State=Executing\n" +
+                   std::string(kXmlOpening) +
+                   StateLine("R.P00", "hostr", "DSR", "05", "100", "Rfc Failure") +
+                   StateLine("H.P00", "hosth", "DSH", "08", "100", "Processed") +
+                   XmlSummary(SummaryCounts("N", 2, 1, 1)) + std::string(kClosingLine),
+               0);
+  const std::string& journal = left[std::string(kJournalFile)];
+  EXPECT_EQ(journal.find("hostr"), std::string::npos) << journal;
 }
 
 TEST_P(MultiSystemRun, FailedLastSizingLeadsTheSummary) {
@@ -671,6 +735,21 @@ TEST_P(MultiSystemRun, HealthySystemsShareStructuresAndKeepTheTraceFile) {
       files, Args({"x", "ITEM=N"}), {std::string(kJournalFile), std::string(kTraceFile)}, &left);
   ExpectOutput(result, std::string(kXmlOpening) + XmlSummary(SummaryCounts("N", 3, 3, 0)), 0);
   const std::string& journal = left[std::string(kJournalFile)];
+  // Only a successful single-system run deletes the trace file.
+  ASSERT_TRUE(left.contains(std::string(kTraceFile)));
+  EXPECT_EQ(left[std::string(kTraceFile)], kOldTrace);
+  if (NetWeaverRuns()) {
+    // The NetWeaver library installs nothing: each system's three functions
+    // are created and destroyed, and each connection is closed.
+    ExpectLines(OpensAndCloses(journal), OpenLine("DSA", "hosta", 1, "100", 1) + CloseLine(1) +
+                                             OpenLine("DSB", "hostb", 2, "100", 2) + CloseLine(2) +
+                                             OpenLine("DSC", "hostc", 3, "100", 3) + CloseLine(3));
+    const std::string created = JournalLines(journal, {"RfcCreateFunction "});
+    const std::string destroyed = JournalLines(journal, {"RfcDestroyFunction "});
+    EXPECT_EQ(std::count(created.begin(), created.end(), '\n'), 9);
+    EXPECT_EQ(std::count(destroyed.begin(), destroyed.end(), '\n'), 9);
+    return;
+  }
   const std::string installs =
       "RfcInstallStructure name=\"CPU_ALL\" rows=13 -> 0 handle=1001\n"
       "RfcInstallStructure name=\"RFCSI\" rows=18 -> 0 handle=1002\n"
@@ -695,20 +774,20 @@ TEST_P(MultiSystemRun, HealthySystemsShareStructuresAndKeepTheTraceFile) {
   ExpectLines(JournalLines(journal, {"ItCreate name=\"TF_CPU_ALL\"",
                                      "ItDelete table=\"TF_CPU_ALL\"", "RfcClose "}),
               kCpuTable + CloseLine(1) + kCpuTable + CloseLine(2) + kCpuTable + CloseLine(3));
-  // Only a successful single-system run deletes the trace file.
-  ASSERT_TRUE(left.contains(std::string(kTraceFile)));
-  EXPECT_EQ(left[std::string(kTraceFile)], kOldTrace);
 }
 
 TEST_P(MultiSystemRun, RunLogFollowsTheRunParameters) {
   // A is measured on connection 1, X's open fails; every RFC call of the
   // run gets its line, and no "program started" line is written.
-  static const std::string kLog =
+  static const std::string kLog = ByLibrary(
       "1 RfcOpen called \n"
       "1 RfcCall called \n1 RfcReceive called \n"
       "1 RfcCall called \n1 RfcReceive called \n"
       "1 RfcCall called \n1 RfcReceive called \n"
-      "0 RfcOpen called \n";
+      "0 RfcOpen called \n",
+      "1 RfcOpenConnection called \n"
+      "1 RfcInvoke called \n1 RfcInvoke called \n1 RfcInvoke called \n"
+      "0 RfcOpenConnection called \n");
   static const struct {
     const char* name;
     std::string listing_file;

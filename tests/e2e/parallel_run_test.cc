@@ -225,14 +225,20 @@ TEST(ParallelRun, NoSystemStartsAfterAnOutcomeThatEndsTheRun) {
                                                   {std::string(kJournalFile)}, &left);
     ExpectErrorInsideDocument(result, "Error 1018: DataBase mismatch !", before);
     const std::string& journal = left[std::string(kJournalFile)];
-    EXPECT_NE(journal.find("RfcOpen dest=\"DSB\""), std::string::npos);
-    EXPECT_EQ(journal.find("RfcOpen dest=\"DSC\""), std::string::npos);
-    EXPECT_EQ(journal.find("RfcOpen dest=\"DSD\""), std::string::npos);
+    const auto open_of = [](std::string_view destination, std::string_view host) {
+      return ByLibrary("RfcOpen dest=\"" + std::string(destination) + "\"",
+                       "RfcOpenConnection ASHOST=\"" + std::string(host) + "\"");
+    };
+    EXPECT_NE(journal.find(open_of("DSB", "hostb")), std::string::npos);
+    EXPECT_EQ(journal.find(open_of("DSC", "hostc")), std::string::npos);
+    EXPECT_EQ(journal.find(open_of("DSD", "hostd")), std::string::npos);
     // One environment installed for A and one for B, in the run or in their
-    // children: none for a C started and ended before its open.
+    // children: none for a C started and ended before its open. (The
+    // NetWeaver library has no environment to install.)
     EXPECT_EQ(SortedLines(JournalLines(journal, {"RfcEnvironment "})),
-              "RfcEnvironment handler=set allocator=null\n"
-              "RfcEnvironment handler=set allocator=null\n");
+              ByLibrary("RfcEnvironment handler=set allocator=null\n"
+                        "RfcEnvironment handler=set allocator=null\n",
+                        ""));
   }
 }
 
@@ -275,9 +281,10 @@ TEST(ParallelRun, WatchdogNamesTheSystemsStillMeasuredAndEndsTheirChildren) {
       },
       {"--timeout=2", "--parallel=4", "x", "ITEM=N"}, {}, &left);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
-  ExpectErrorInsideDocument(
-      result, "Error 1140: No answer from A.P00, B.P00 within 2 s (GET_CPU_ALL, RfcOpen)...",
-      kXmlOpening);
+  ExpectErrorInsideDocument(result,
+                            "Error 1140: No answer from A.P00, B.P00 within 2 s (GET_CPU_ALL, " +
+                                ByLibrary("RfcOpen", "RfcOpenConnection") + ")...",
+                            kXmlOpening);
   // The children were ended with the run (give the system a moment to
   // finish them off).
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
