@@ -77,6 +77,7 @@ HostFile OpenLandscape() {
 }
 
 TEST(RfcOpenOptions, JournalShowsWhatTheOpenHandsOver) {
+  if (NetWeaverRuns()) GTEST_SKIP() << "the classic library; NetWeaverOpen has its own cases";
   static const std::string usable = UsableProfile();
   static const std::string r2 = Changed(usable, kMode, "R/2");
   static const struct {
@@ -148,6 +149,7 @@ TEST(RfcOpenOptions, JournalShowsWhatTheOpenHandsOver) {
 }
 
 TEST(RfcOpenOptions, ValueLongerThanItsOptionTextOpensNothing) {
+  if (NetWeaverRuns()) GTEST_SKIP() << "the classic library; NetWeaverOpen has its own cases";
   static const std::string usable = UsableProfile();
   static const struct {
     const char* name;
@@ -217,6 +219,7 @@ TEST(RfcOpenOptions, ValueLongerThanItsOptionTextOpensNothing) {
 }
 
 TEST(RfcOpenOptions, DestinationFileEntryGoesIntoTheConnectString) {
+  if (NetWeaverRuns()) GTEST_SKIP() << "the classic library; NetWeaverOpen has its own cases";
   static const std::string entry = SapRfcEntry("PRD", "sapprd", "00");
   // A zero byte, a byte above 127 and the DOS end-of-file mark in a comment,
   // and CR LF line ends.
@@ -321,12 +324,170 @@ TEST(RfcOpenOptions, DestinationFileEntryGoesIntoTheConnectString) {
   }
 }
 
+/// The journal line of an open through the NetWeaver stand-in: `pairs`
+/// ("ASHOST=\"sapprd\" SYSNR=...") and its answer.
+std::string NwOpenLine(std::string_view pairs, std::string_view answer) {
+  return "RfcOpenConnection " + std::string(pairs) + " -> " + std::string(answer) + "\n";
+}
+
+const std::string kProfilePairs =
+    "ASHOST=\"sapprd\" SYSNR=\"00\" CLIENT=\"100\" USER=\"MONITOR\" PASSWD=\"secret\" LANG=\"E\"";
+
+// What the open hands the NetWeaver library: the profile's values as
+// name/value pairs, user and password as they stand, the system number in
+// two digits, the overrides in place of host and number; an R/2 profile is
+// refused before the library is asked; a refused open tells the library's
+// reason.
+TEST(NetWeaverOpen, JournalShowsThePairsTheOpenHandsOver) {
+  static const std::string usable = UsableProfile();
+  const std::string library = "--rfc-library=" + NetWeaverStandInName();
+  static const struct {
+    const char* name;
+    std::string profile;
+    std::vector<std::string> args;
+    std::string opens;   // the journal's RfcOpenConnection lines
+    std::string reason;  // "" for a measured system, else the 1011 message's end
+  } kCases[] = {
+      {"the profile's values", usable, {"PRD"}, NwOpenLine(kProfilePairs, "1"), ""},
+      {"system number after a leading blank in two digits",
+       Changed(usable, kSysnr, " 5"),
+       {"PRD"},
+       NwOpenLine("ASHOST=\"sapprd\" SYSNR=\"05\" CLIENT=\"100\" USER=\"MONITOR\" "
+                  "PASSWD=\"secret\" LANG=\"E\"",
+                  "1"),
+       ""},
+      {"overrides of host and system number",
+       usable,
+       {"PRD", "x,HOST=SapOther,NO=42"},
+       NwOpenLine("ASHOST=\"SapOther\" SYSNR=\"42\" CLIENT=\"100\" USER=\"MONITOR\" "
+                  "PASSWD=\"secret\" LANG=\"E\"",
+                  "1"),
+       ""},
+      {"an empty host override leaves ASHOST out",
+       usable,
+       {"PRD", ",HOST=,x"},
+       NwOpenLine("SYSNR=\"00\" CLIENT=\"100\" USER=\"MONITOR\" PASSWD=\"secret\" LANG=\"E\"",
+                  "null RFC_INVALID_PARAMETER"),
+       " - parameter ASHOST is missing"},
+      {"a user of four letters without padding",
+       Changed(usable, kUser, "mona"),
+       {"PRD"},
+       NwOpenLine("ASHOST=\"sapprd\" SYSNR=\"00\" CLIENT=\"100\" USER=\"MONA\" "
+                  "PASSWD=\"secret\" LANG=\"E\"",
+                  "null RFC_LOGON_FAILURE"),
+       " - Name or password is incorrect (repeat logon)"},
+      {"language and client as they stand",
+       Changed(Changed(usable, kLanguage, " de x"), kClient, "100 "),
+       {"PRD"},
+       NwOpenLine("ASHOST=\"sapprd\" SYSNR=\"00\" CLIENT=\"100 \" USER=\"MONITOR\" "
+                  "PASSWD=\"secret\" LANG=\" de x\"",
+                  "1"),
+       ""},
+      {"mode R/2: nothing opened", Changed(usable, kMode, "R/2"), {"PRD"}, "", "R/2"},
+      {"mode R/2 and a blank is no R/2",
+       Changed(usable, kMode, "R/2 "),
+       {"PRD"},
+       NwOpenLine(kProfilePairs, "1"),
+       ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), library);
+    RunWithFiles run = RunKeepingRfcFiles({PrtgProfile(c.profile), OpenLandscape()}, args);
+    EXPECT_EQ(JournalLines(run.File(kJournalFile), {"RfcOpen"}), c.opens);
+    if (c.reason.empty()) {
+      ExpectOutput(run.result, DefaultDocument(), 0);
+    } else if (c.reason == "R/2") {
+      ExpectErrorDocument(run.result,
+                          "Error 1116: Profile PRD.P00 needs an R/2 connection, which the "
+                          "NetWeaver RFC-Library cannot open...");
+    } else {
+      ExpectErrorDocument(run.result, kOpenFailed + c.reason);
+    }
+  }
+}
+
+// A destination file's entry reaches the NetWeaver library as name/value
+// pairs after the profile's logon, with the same refusals as a connect
+// string; the profile's values and the overrides play no part then.
+TEST(NetWeaverOpen, DestinationFileEntryGoesIntoThePairs) {
+  static const std::string entry = SapRfcEntry("PRD", "sapprd", "00");
+  static const std::string logon = "CLIENT=\"100\" USER=\"MONITOR\" PASSWD=\"secret\" LANG=\"D\" ";
+  static const std::string pairs = logon + "TYPE=\"A\" ASHOST=\"sapprd\" SYSNR=\"00\"";
+  static const std::string ini_line = "* SapRfc.Ini.......: PRD<\n";
+  const std::string library = "--rfc-library=" + NetWeaverStandInName();
+  static const struct {
+    const char* name;
+    std::vector<HostFile> files;
+    std::vector<std::string> args;
+    std::string opens;
+    std::string expected;
+    int exit_code;
+  } kCases[] = {
+      {"the entry's parameters after the logon",
+       {DestinationFile("PRD", entry)},
+       {"PRD"},
+       NwOpenLine(pairs, "1"),
+       DefaultDocument(),
+       0},
+      {"with console report lines the destination file is announced",
+       {DestinationFile("PRD", entry)},
+       {"PRD", "$"},
+       NwOpenLine(pairs, "1"),
+       std::string(kHeaderLine) + "* HH:MM:SS PRD.P00, sapprd, PRD, 00, 100 State=Processing\n" +
+           "* HH:MM:SS Kestrelon - $ State=Executing\n" + ini_line + DefaultDocument() +
+           std::string(kClosingLine),
+       0},
+      {"overrides stay out",
+       {DestinationFile("PRD", entry)},
+       {"PRD", ",HOST=SapOther,NO=42"},
+       NwOpenLine(pairs, "1"),
+       DefaultDocument(),
+       0},
+      {"logon refused through the destination file",
+       {DestinationFile("PRD", entry),
+        PrtgProfile(Changed(UsableProfile(), kPassword, StoredPassword("wrong")))},
+       {"PRD"},
+       NwOpenLine("CLIENT=\"100\" USER=\"MONITOR\" PASSWD=\"wrong\" LANG=\"D\" TYPE=\"A\" "
+                  "ASHOST=\"sapprd\" SYSNR=\"00\"",
+                  "null RFC_LOGON_FAILURE"),
+       ErrorDocument(kOpenFailed + " - Name or password is incorrect (repeat logon)"),
+       2},
+      {"no entry of the destination in its file: nothing is opened",
+       {DestinationFile("PRD", SapRfcEntry("QAS", "sapprd", "00"))},
+       {"PRD"},
+       "",
+       ErrorDocument(kOpenFailed),
+       2},
+      {"a value with a blank: nothing is opened",
+       {DestinationFile("PRD", entry + "GWHOST=gate PASSWD=x\n")},
+       {"PRD"},
+       "",
+       ErrorDocument(kOpenFailed),
+       2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<HostFile> files = {PrtgProfile(UsableProfile()), OpenLandscape()};
+    files.insert(files.end(), c.files.begin(), c.files.end());
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), library);
+    RunWithFiles run = RunKeepingRfcFiles(files, args);
+    EXPECT_EQ(JournalLines(run.File(kJournalFile), {"RfcOpen"}), c.opens);
+    EXPECT_FALSE(run.Has(kSapRfcIniFile));
+    ExpectOutput(run.result, c.expected, c.exit_code);
+  }
+}
+
 TEST(RunLog, WrittenOnlyWithSyslog) {
   static const std::string started =
       "0 program started " + ProgramPathSeenByProgram() + "\n0 RfcEnvironment called \n";
-  static const std::string calls =
-      "1 RfcCall called \n1 RfcReceive called \n1 RfcCall called \n1 RfcReceive called \n"
-      "1 RfcCall called \n1 RfcReceive called \n";
+  static const std::string calls = ByLibrary(
+      "1 RfcCall called \n1 RfcReceive called \n1 RfcCall called \n"
+      "1 RfcReceive called \n1 RfcCall called \n1 RfcReceive called \n",
+      "1 RfcInvoke called \n1 RfcInvoke called \n1 RfcInvoke called \n");
+  static const std::string open = ByLibrary("RfcOpen", "RfcOpenConnection");
   static const HostFile destination_file =
       DestinationFile("PRD", SapRfcEntry("PRD", "sapprd", "00"));
   static const struct {
@@ -342,33 +503,34 @@ TEST(RunLog, WrittenOnlyWithSyslog) {
       {"every event of a successful run",
        {"PRD", ",SYSLOG"},
        true,
-       started + "1 RfcOpen called \n" + calls},
+       started + "1 " + open + " called \n" + calls},
       {"keyword in lower case, appended to an old log",
        {"PRD", "x,syslog"},
        true,
-       "old line\n" + started + "1 RfcOpen called \n" + calls,
+       "old line\n" + started + "1 " + open + " called \n" + calls,
        ReachableSystem(),
        {{std::string(kRunLogFile), "old line\n"}}},
       {"open through the destination file",
        {"PRD", ",SYSLOG"},
        true,
-       started + "1 RfcOpenEx called \n" + calls,
+       started + "1 " + ByLibrary("RfcOpenEx", "RfcOpenConnection") + " called \n" + calls,
        ReachableSystem(),
        {destination_file}},
       {"refused open",
        {"PRD", ",SYSLOG"},
        true,
-       started + "0 RfcOpen called \n",
+       started + "0 " + open + " called \n",
        ReachableSystem().Set("password", "other")},
       {"failed RfcCall: no RfcReceive line",
        {"PRD", ",SYSLOG"},
        true,
-       started + "1 RfcOpen called \n1 RfcCall called \n",
+       started + "1 " + open + " called \n1 " + ByLibrary("RfcCall", "RfcInvoke") + " called \n",
        ReachableSystem().Set("GET_CPU_ALL", "failure 1 on call")},
+      // The NetWeaver library has no error handler: the open fails.
       {"error handler during the open ends the log",
        {"PRD", ",SYSLOG"},
        true,
-       started,
+       started + ByLibrary("", "0 RfcOpenConnection called \n"),
        ReachableSystem().Set("open", "handler")},
   };
   for (const auto& c : kCases) {
@@ -382,6 +544,7 @@ TEST(RunLog, WrittenOnlyWithSyslog) {
 }
 
 TEST(RfcFailureReport, ErrorHandlerEndsWithTheDetailsAndExitCode1) {
+  if (NetWeaverRuns()) GTEST_SKIP() << "the classic library; NetWeaverOpen has its own cases";
   static const std::string console = std::string(kHeaderLine) +
                                      "* HH:MM:SS PRD.P00, sapprd, PRD, 00, 100 State=Processing\n" +
                                      "* HH:MM:SS Kestrelon - (No Parameters) State=Executing\n";
@@ -498,6 +661,7 @@ TEST(RfcFailureReport, ErrorHandlerEndsWithTheDetailsAndExitCode1) {
 }
 
 TEST(TraceFileRemark, LastErrorLineAfterTheLastBlock) {
+  if (NetWeaverRuns()) GTEST_SKIP() << "the classic library's trace file";
   // GET_CPU_ALL fails with code 1 and leaves only the lines of the case in
   // the trace file.
   auto failing = [](std::initializer_list<const char*> lines) {
