@@ -9,6 +9,12 @@
 // last call wherever the program ends in order (the failure report instead
 // closes handle 0 and ends the process); for "Dev_Rfc.Trc" kept after every
 // failure; and for an older "SapRfc.ini" left as it was.
+//
+// Against the NetWeaver stand-in (program_run.h) the same faults run as that
+// library meets them: one RfcInvoke a call, a module's description asked of
+// the system, no error handler, local steps that fail by their own codes,
+// and a connection the library closes itself after the failures that break
+// it.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -39,24 +45,40 @@ std::string WithOpen(std::string text, bool through_file) {
   return text;
 }
 
-std::string Open(int handle) { return std::string(kOpen) + " -> " + std::to_string(handle) + "\n"; }
-std::string Close(int handle) { return "RfcClose handle=" + std::to_string(handle) + "\n"; }
+/// The open that answered `handle`; through the NetWeaver stand-in a failed
+/// one answers the code `refusal`.
+std::string Open(int handle, std::string_view refusal = "RFC_COMMUNICATION_FAILURE") {
+  if (NetWeaverRuns()) {
+    return "RfcOpenConnection -> " +
+           (handle != 0 ? std::to_string(handle) : "null " + std::string(refusal)) + "\n";
+  }
+  return std::string(kOpen) + " -> " + std::to_string(handle) + "\n";
+}
+std::string Close(int handle) {
+  return ByLibrary("RfcClose", "RfcCloseConnection") + " handle=" + std::to_string(handle) + "\n";
+}
 
 constexpr const char* kFunctions[] = {"GET_CPU_ALL", "RFC_SYSTEM_INFO", "DB02_DB4_GET_INFO"};
 
-/// The received calls of a connection before `function` (all three for "").
+/// The successful calls of a connection before `function` (all three for
+/// "").
 std::string CallsBefore(std::string_view function) {
   std::string calls;
   for (const char* name : kFunctions) {
     if (function == name) break;
-    calls += std::string("RfcCall ") + name + " -> 0\nRfcReceive " + name + " -> 0\n";
+    calls += NetWeaverRuns()
+                 ? std::string("RfcInvoke ") + name + " -> RFC_OK\n"
+                 : std::string("RfcCall ") + name + " -> 0\nRfcReceive " + name + " -> 0\n";
   }
   return calls;
 }
 const std::string kAllCalls = CallsBefore("");
 
-/// What the failure report leaves in the journal after the failing call.
-std::string ReportEnd(std::string_view key) {
+/// What the failure report leaves in the journal after the failing call:
+/// the classic library is asked for its last error and closes handle 0;
+/// the NetWeaver connection `handle` still open is closed.
+std::string ReportEnd(std::string_view key, int handle = 1) {
+  if (NetWeaverRuns()) return Close(handle);
   return "RfcLastError -> key=\"" + std::string(key) + "\"\n" + Close(0);
 }
 
@@ -316,6 +338,183 @@ std::vector<MultiCase> MultiCases() {
   return cases;
 }
 
+/// A local step of the NetWeaver library that the stand-in makes fail, as
+/// its fault knob names it, and the connection's successful calls before.
+struct NwLocalFailure {
+  std::string setting;
+  std::string name;
+  std::string operation;  // the report's operation text: the call and its subject
+  std::string code;
+  std::string message;
+  std::string event;  // the failing step as ConnectionEvents writes it
+  std::string calls_before;
+};
+
+std::vector<NwLocalFailure> NwLocalFailures() {
+  const std::string at_system_info = CallsBefore("RFC_SYSTEM_INFO");
+  const std::string at_sizing = CallsBefore("DB02_DB4_GET_INFO");
+  const std::string no_memory = "RFC_MEMORY_INSUFFICIENT";
+  const auto description = [&](const char* structure, const char* function,
+                               const std::string& before) {
+    const std::string operation = "RfcGetFunctionDesc " + std::string(function);
+    return NwLocalFailure{"fail_install",
+                          structure,
+                          operation,
+                          no_memory,
+                          "no memory for the type description of " + std::string(structure),
+                          operation + " -> null " + no_memory,
+                          before};
+  };
+  const auto creation = [&](const std::string& table, const char* function,
+                            const std::string& before) {
+    const std::string operation = "RfcCreateFunction " + std::string(function);
+    return NwLocalFailure{"fail_itcreate",
+                          table,
+                          operation,
+                          no_memory,
+                          "no memory for internal table " + table,
+                          operation + " -> null " + no_memory,
+                          before};
+  };
+  const auto destruction = [](const std::string& table, const char* function,
+                              const std::string& before) {
+    const std::string operation = "RfcDestroyFunction " + std::string(function);
+    return NwLocalFailure{"fail_itdelete",
+                          table,
+                          operation,
+                          "RFC_ILLEGAL_STATE",
+                          "internal table " + table + " cannot be deleted",
+                          operation + " -> RFC_ILLEGAL_STATE",
+                          before};
+  };
+  std::vector<NwLocalFailure> list = {
+      description("CPU_ALL", "GET_CPU_ALL", ""),
+      description("RFCSI", "RFC_SYSTEM_INFO", at_system_info),
+      description("DB02INFDB4", "DB02_DB4_GET_INFO", at_sizing),
+      description("MISSOBJ", "DB02_DB4_GET_INFO", at_sizing),
+      creation("TF_CPU_ALL", "GET_CPU_ALL", ""),
+      {"fail_itgetline", "TF_CPU_ALL", "RfcMoveTo TF_CPU_ALL", "RFC_ILLEGAL_STATE",
+       "row 0 of table TF_CPU_ALL cannot be read", "RfcMoveTo TF_CPU_ALL -> RFC_ILLEGAL_STATE",
+       at_system_info},
+      destruction("TF_CPU_ALL", "GET_CPU_ALL", at_system_info),
+  };
+  for (const char* table :
+       {"ADDTL_INDEX", "ADDTL_TABLES", "ADDTL_VIEWS", "MISS_INDEX", "MISS_TABLES", "MISS_VIEWS"}) {
+    list.push_back(creation(table, "DB02_DB4_GET_INFO", at_sizing));
+    list.push_back(destruction(table, "DB02_DB4_GET_INFO", kAllCalls));
+  }
+  return list;
+}
+
+/// The outcome of a function module through the NetWeaver stand-in: the
+/// code RfcInvoke answers, and whether the library closes the connection.
+struct NwCodeOutcome {
+  const char* setting;
+  const char* message;
+  const char* remark;  // "%s" for the function
+  const char* code;
+  bool closes;
+};
+constexpr NwCodeOutcome kNwCodeOutcomes[] = {
+    {"failure 1", "Error 1014: RFC-Failure raised !", "connection to partner broken during %s",
+     "RFC_COMMUNICATION_FAILURE", true},
+    {"failure 3", "Error 1013: Sys-Exception raised !", "SYSTEM_FAILURE raised by %s",
+     "RFC_ABAP_RUNTIME_FAILURE", true},
+    {"failure 4", "Error 1013: Sys-Exception raised !", "%s failed with code 4", "RFC_ABAP_MESSAGE",
+     true},
+    {"failure 23", "Error 1015: Other Failure raised !", "%s failed with code 23",
+     "RFC_BUFFER_TOO_SMALL", false},
+    // RfcInvoke always names the exception.
+    {"exception NOT_AUTHORIZED", "Error 1012: Exception.: NOT_AUTHORIZED",
+     "exception NOT_AUTHORIZED raised by %s", "RFC_ABAP_EXCEPTION", false},
+    // The library has no error handler: the connection breaks.
+    {"handler", "Error 1014: RFC-Failure raised !", "connection to partner broken during %s",
+     "RFC_COMMUNICATION_FAILURE", true},
+};
+
+/// The faults of MultiCases as the NetWeaver library meets them.
+std::vector<MultiCase> NwMultiCases() {
+  std::vector<MultiCase> cases;
+  for (const char* function : kFunctions) {
+    const bool sizing = std::string_view(function) == "DB02_DB4_GET_INFO";
+    const Ending ending = sizing ? Ending::kSystemFails : Ending::kRunEnds;
+    const std::string before = Open(2) + CallsBefore(function);
+    for (const NwCodeOutcome& outcome : kNwCodeOutcomes) {
+      for (bool on_call : {true, false}) {
+        const std::string setting = std::string(outcome.setting) + (on_call ? " on call" : "");
+        cases.push_back({std::string(function) + " = " + setting,
+                         {},
+                         {{function, setting}},
+                         ending,
+                         std::string(outcome.message) + " - " + Replaced(outcome.remark, function),
+                         before + "RfcInvoke " + function + " -> " + outcome.code + "\n" +
+                             (outcome.closes ? "" : Close(2))});
+      }
+    }
+    // The library asks the system for the module's description.
+    cases.push_back(
+        {std::string(function) + " = missing",
+         {},
+         {{function, "missing"}},
+         ending,
+         "Error 1012: Exception.: FU_NOT_FOUND - ID:FL Type:E Number:046 " + std::string(function),
+         before + "RfcGetFunctionDesc " + function + " -> null RFC_ABAP_EXCEPTION\n" + Close(2)});
+  }
+  cases.push_back({"negative TAB_SIZE",
+                   {},
+                   {{"TAB_SIZE", "-5"}},
+                   Ending::kSystemFails,
+                   "",
+                   Open(2) + kAllCalls + Close(2)});
+  cases.push_back({"database on ORACLE",
+                   {},
+                   {{"RFCDBSYS", "ORACLE"}},
+                   Ending::kRunEnds,
+                   "Error 1018: DataBase mismatch !",
+                   Open(2) + CallsBefore("DB02_DB4_GET_INFO") + Close(2)});
+  const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> refusals = {
+      {"unreachable system", {"open", "unreachable"}},
+      {"wrong password", {"password", "other"}},
+      {"wrong client", {"client", "200"}},
+      {"wrong user", {"user", "OTHER"}},
+      {"no such system", {"host", "elsewhere"}},
+      {"error handler during the open", {"open", "handler"}},
+  };
+  for (const auto& [name, setting] : refusals) {
+    const bool logon =
+        setting.first == "password" || setting.first == "client" || setting.first == "user";
+    cases.push_back({name,
+                     {},
+                     {setting},
+                     Ending::kSystemFails,
+                     "",
+                     Open(0, logon ? "RFC_LOGON_FAILURE" : "RFC_COMMUNICATION_FAILURE"),
+                     false});
+  }
+  for (const NwLocalFailure& failure : NwLocalFailures()) {
+    cases.push_back({failure.setting + " = " + failure.name,
+                     {{failure.setting, failure.name}},
+                     {},
+                     Ending::kReportAtA,
+                     RfcErrorReport(failure.operation, failure.code, failure.code, failure.message,
+                                    "EXTERNAL_RUNTIME_FAILURE"),
+                     Open(1) + failure.calls_before + failure.event + "\n" + ReportEnd("", 1),
+                     true,
+                     RfcErrorText(failure.operation, failure.code, failure.code, failure.message,
+                                  "EXTERNAL_RUNTIME_FAILURE")});
+  }
+  cases.push_back({"fail_itgetline = MISS_VIEWS, a table never read",
+                   {{"fail_itgetline", "MISS_VIEWS"}},
+                   {},
+                   Ending::kAllMeasured,
+                   "",
+                   Open(2) + kAllCalls + Close(2)});
+  return cases;
+}
+
+/// The faults of the multi-system run through the stand-in the runs use.
+std::vector<MultiCase> FaultCases() { return NetWeaverRuns() ? NwMultiCases() : MultiCases(); }
+
 /// The destination file "SapRfc.<destination>": a comment naming it, then
 /// its entry naming `host` and `sysnr`.
 std::string Entry(std::string_view destination, std::string_view host, std::string_view sysnr) {
@@ -480,7 +679,7 @@ void ExpectMultiRunDocument(const ProgramResult& result, const MultiCase& c,
 }
 
 TEST(FaultInjection, EveryFaultAtEveryCallOfTheMultiSystemRun) {
-  for (const MultiCase& c : MultiCases()) {
+  for (const MultiCase& c : FaultCases()) {
     for (bool through_file : {false, true}) {
       SCOPED_TRACE(c.name + (through_file ? ", through destination files" : ""));
       const MultiRunResult expected = ExpectedMultiRun(c, through_file);
@@ -497,7 +696,7 @@ TEST(FaultInjection, EveryFaultAtEveryCallOfTheMultiSystemRun) {
 TEST(FaultInjection, WithoutConsoleLinesTheMultiSystemRunPrintsOneDocument) {
   // Every ending of the table above, for PRTG. The run opens through
   // destination files, whose line once broke the summary.
-  for (const MultiCase& c : MultiCases()) {
+  for (const MultiCase& c : FaultCases()) {
     SCOPED_TRACE(c.name);
     const MultiRunResult with_console = ExpectedMultiRun(c, true);
     ProgramResult result;
@@ -515,7 +714,7 @@ TEST(FaultInjection, EveryFaultOfTheMultiSystemRunSideBySide) {
   // child is reported by the run as a run one after another reports it.
   // The order of the journal depends on the children's pace, so only the
   // output is compared.
-  for (const MultiCase& c : MultiCases()) {
+  for (const MultiCase& c : FaultCases()) {
     for (bool through_file : {false, true}) {
       SCOPED_TRACE(c.name + (through_file ? ", through destination files" : ""));
       const MultiRunResult expected = ExpectedMultiRun(c, through_file);
@@ -644,9 +843,65 @@ std::vector<SingleCase> SingleCases() {
   return cases;
 }
 
+/// The faults of SingleCases as the NetWeaver library meets them.
+std::vector<SingleCase> NwSingleCases() {
+  std::vector<SingleCase> cases = {
+      {"measured", {}, {}, 0, "", Open(1) + kAllCalls + Close(1)},
+      {"GET_CPU_ALL = failure 1",
+       {},
+       {{"GET_CPU_ALL", "failure 1"}},
+       2,
+       "Error 1014: RFC-Failure raised ! - connection to partner broken during GET_CPU_ALL",
+       Open(1) + "RfcInvoke GET_CPU_ALL -> RFC_COMMUNICATION_FAILURE\n"},
+      {"database on ORACLE",
+       {},
+       {{"RFCDBSYS", "ORACLE"}},
+       2,
+       "Error 1018: DataBase mismatch !",
+       Open(1) + CallsBefore("DB02_DB4_GET_INFO") + Close(1)},
+      // The call reported no failure: nothing follows the message.
+      {"negative CST_SIZE",
+       {},
+       {{"CST_SIZE", "-1"}},
+       2,
+       "Error 1120: Invalid CST_SIZE figure received...",
+       Open(1) + kAllCalls + Close(1)},
+      {"wrong user",
+       {},
+       {{"user", "OTHER"}},
+       2,
+       "Error 1011: RFC-Open for PRD failed ! - Name or password is incorrect (repeat logon)",
+       Open(0, "RFC_LOGON_FAILURE"),
+       false},
+  };
+  for (const char* function : {"RFC_SYSTEM_INFO", "DB02_DB4_GET_INFO"}) {
+    cases.push_back(
+        {std::string(function) + " = missing",
+         {},
+         {{function, "missing"}},
+         2,
+         "Error 1012: Exception.: FU_NOT_FOUND - ID:FL Type:E Number:046 " + std::string(function),
+         Open(1) + CallsBefore(function) + "RfcGetFunctionDesc " + function +
+             " -> null RFC_ABAP_EXCEPTION\n" + Close(1)});
+  }
+  // Where the classic library calls its error handler, the connection
+  // breaks.
+  for (const char* function : {"RFC_SYSTEM_INFO", "DB02_DB4_GET_INFO"}) {
+    cases.push_back({std::string(function) + " = handler",
+                     {},
+                     {{function, "handler"}},
+                     2,
+                     "Error 1014: RFC-Failure raised ! - connection to partner broken during " +
+                         std::string(function),
+                     Open(1) + CallsBefore(function) + "RfcInvoke " + function +
+                         " -> RFC_COMMUNICATION_FAILURE\n"});
+  }
+  return cases;
+}
+
 TEST(FaultInjection, SingleSystemRunFaultsTheOtherSuitesLeaveOut) {
   const std::string entry = Entry("PRD", "sapprd", "00");
-  for (const SingleCase& c : SingleCases()) {
+  for (const SingleCase& c : NetWeaverRuns() ? NwSingleCases() : SingleCases()) {
     for (bool through_file : {false, true}) {
       SCOPED_TRACE(c.name + (through_file ? ", through the destination file" : ""));
       SimSystem system = ReachableSystem();
@@ -706,13 +961,16 @@ TEST(FaultInjection, EachWayAMultiSystemRunEndsWrittenOut) {
       {"B on another database ends the run",
        SystemAt("SB", "hostb", "02").Set("RFCDBSYS", "ORACLE"), 2,
        "\n<Prtg>\n\n<Error>1</Error>\n<Text>Error 1018: DataBase mismatch !</Text>\n</Prtg>\n"},
+      // The NetWeaver library has no error handler: the connection breaks.
       {"the library's error handler at B",
-       SystemAt("SB", "hostb", "02").Set("RFC_SYSTEM_INFO", "handler"), 1,
-       "\n<Prtg>\n\n<Error>1</Error>\n<Text>RFC error - operation/code: RfcReceive RFC_SYSTEM_INFO "
-       "- "
-       "key: RFC_ERROR_COMMUNICATION - status: RfcReceive RFC_SYSTEM_INFO - message: connection "
-       "to partner broken during RFC_SYSTEM_INFO - internal status: rfcsim: system SB, "
-       "RFC_SYSTEM_INFO: handler on receive</Text>\n</Prtg>\n"},
+       SystemAt("SB", "hostb", "02").Set("RFC_SYSTEM_INFO", "handler"), NetWeaverRuns() ? 2 : 1,
+       ByLibrary("\n<Prtg>\n\n<Error>1</Error>\n<Text>RFC error - operation/code: RfcReceive "
+                 "RFC_SYSTEM_INFO - key: RFC_ERROR_COMMUNICATION - status: RfcReceive "
+                 "RFC_SYSTEM_INFO - message: connection to partner broken during "
+                 "RFC_SYSTEM_INFO - internal status: rfcsim: system SB, RFC_SYSTEM_INFO: handler "
+                 "on receive</Text>\n</Prtg>\n",
+                 "\n<Prtg>\n\n<Error>1</Error>\n<Text>Error 1014: RFC-Failure raised ! - "
+                 "connection to partner broken during RFC_SYSTEM_INFO</Text>\n</Prtg>\n")},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,8 @@
 #include "tests/e2e/landscape.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -305,7 +307,52 @@ std::string QuotedAfter(std::string_view line, std::string_view key) {
 
 }  // namespace
 
+namespace {
+
+// ConnectionEvents of the NetWeaver stand-in's journal.
+std::string NetWeaverConnectionEvents(std::string_view journal) {
+  std::string events;
+  std::map<std::string, std::string, std::less<>> modules;  // by function number
+  for (std::string_view line : Lines(journal)) {
+    const std::size_t result_at = line.rfind(" -> ");
+    if (result_at == std::string_view::npos) continue;
+    const std::string result(line.substr(result_at + 4));
+    const bool ok = result == "RFC_OK" || result == "ok";
+    const auto word = [&line](std::string_view key) {
+      std::size_t at = line.find(key);
+      if (at == std::string_view::npos) return std::string();
+      at += key.size();
+      return std::string(line.substr(at, line.find(' ', at) - at));
+    };
+    if (line.starts_with("RfcOpenConnection ")) {
+      events += "RfcOpenConnection -> " + result + "\n";
+    } else if (line.starts_with("RfcGetFunctionDesc ") && !ok) {
+      events += "RfcGetFunctionDesc " + QuotedText(line, "name=\"") + " -> " + result + "\n";
+    } else if (line.starts_with("RfcCreateFunction ")) {
+      const std::string module = QuotedText(line, "desc=\"");
+      if (result.starts_with("null")) {
+        events += "RfcCreateFunction " + module + " -> " + result + "\n";
+      } else {
+        modules[result] = module;
+      }
+    } else if (line.starts_with("RfcInvoke ")) {
+      events += "RfcInvoke " + QuotedText(line, "name=\"") + " -> " + result + "\n";
+    } else if (line.starts_with("RfcMoveTo ") && !ok) {
+      const std::string table = word("table=");
+      events += "RfcMoveTo " + table.substr(table.find('/') + 1) + " -> " + result + "\n";
+    } else if (line.starts_with("RfcDestroyFunction ") && !ok) {
+      events += "RfcDestroyFunction " + modules[word("function=")] + " -> " + result + "\n";
+    } else if (line.starts_with("RfcCloseConnection ")) {
+      events += "RfcCloseConnection handle=" + word("handle=") + "\n";
+    }
+  }
+  return events;
+}
+
+}  // namespace
+
 std::string ConnectionEvents(std::string_view journal) {
+  if (NetWeaverRuns()) return NetWeaverConnectionEvents(journal);
   std::string events;
   for (std::string_view rest = journal; !rest.empty();) {
     std::size_t end = rest.find('\n');

@@ -264,7 +264,11 @@ SimSystem SystemAt(std::string sid, std::string_view host, std::string_view sysn
 /// it, the local services that failed ("RfcInstallStructure NAME -> 1",
 /// "ItCreate NAME -> null", "ItGetLine NAME line=N -> null", "ItDelete NAME
 /// -> 1"), and the "ErrorHandler", "RfcLastError" and "RfcClose" lines as
-/// written. Local services that succeeded are left out.
+/// written. Local services that succeeded are left out. Through the
+/// NetWeaver stand-in: "RfcOpenConnection -> N" (or "-> null CODE"),
+/// "RfcInvoke FM -> CODE", "RfcCloseConnection handle=N", and the failed
+/// local steps "RfcGetFunctionDesc FM -> null CODE", "RfcCreateFunction FM
+/// -> null CODE", "RfcMoveTo TABLE -> CODE", "RfcDestroyFunction FM -> CODE".
 std::string ConnectionEvents(std::string_view journal);
 
 #endif  // KESTRELON_TESTS_E2E_LANDSCAPE_H_
