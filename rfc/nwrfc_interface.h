@@ -37,8 +37,9 @@ extern "C" {
 /* One UTF-16 code unit. */
 typedef char16_t SAP_UC;
 
-/* RFC_RC: sequential from 0; later patch levels add codes at the end. */
-typedef enum {
+/* RFC_RC: sequential from 0; later patch levels add codes at the end, so
+ * the enum takes every 32-bit value, not only those named here. */
+typedef enum : int32_t {
   RFC_OK = 0,
   RFC_COMMUNICATION_FAILURE = 1,
   RFC_LOGON_FAILURE = 2,
