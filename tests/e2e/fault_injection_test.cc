@@ -235,6 +235,40 @@ struct MultiCase {
   std::string report_text = {};  // kReport...: the text of the report's error document
 };
 
+/// The cases that end alike through either library: a size that is no
+/// figure, another database, and the opens the system refuses.
+void AddCasesOfEitherLibrary(std::vector<MultiCase>& cases) {
+  cases.push_back({"negative TAB_SIZE",
+                   {},
+                   {{"TAB_SIZE", "-5"}},
+                   Ending::kSystemFails,
+                   "",
+                   Open(2) + kAllCalls + Close(2)});
+  cases.push_back({"database on ORACLE",
+                   {},
+                   {{"RFCDBSYS", "ORACLE"}},
+                   Ending::kRunEnds,
+                   "Error 1018: DataBase mismatch !",
+                   Open(2) + CallsBefore("DB02_DB4_GET_INFO") + Close(2)});
+  const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> refusals = {
+      {"unreachable system", {"open", "unreachable"}},
+      {"wrong password", {"password", "other"}},
+      {"wrong client", {"client", "200"}},
+      {"wrong user", {"user", "OTHER"}},
+      {"no such system", {"host", "elsewhere"}},
+  };
+  for (const auto& [name, setting] : refusals) {
+    const bool logon = setting.first != "open" && setting.first != "host";
+    cases.push_back({name,
+                     {},
+                     {setting},
+                     Ending::kSystemFails,
+                     "",
+                     Open(0, logon ? "RFC_LOGON_FAILURE" : "RFC_COMMUNICATION_FAILURE"),
+                     false});
+  }
+}
+
 std::vector<MultiCase> MultiCases() {
   std::vector<MultiCase> cases;
   for (const char* function : kFunctions) {
@@ -284,28 +318,7 @@ std::vector<MultiCase> MultiCases() {
            RfcErrorText(operation, "RFC_ERROR_COMMUNICATION", message, internal)});
     }
   }
-  cases.push_back({"negative TAB_SIZE",
-                   {},
-                   {{"TAB_SIZE", "-5"}},
-                   Ending::kSystemFails,
-                   "",
-                   Open(2) + kAllCalls + Close(2)});
-  cases.push_back({"database on ORACLE",
-                   {},
-                   {{"RFCDBSYS", "ORACLE"}},
-                   Ending::kRunEnds,
-                   "Error 1018: DataBase mismatch !",
-                   Open(2) + CallsBefore("DB02_DB4_GET_INFO") + Close(2)});
-  const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> refusals = {
-      {"unreachable system", {"open", "unreachable"}},
-      {"wrong password", {"password", "other"}},
-      {"wrong client", {"client", "200"}},
-      {"wrong user", {"user", "OTHER"}},
-      {"no such system", {"host", "elsewhere"}},
-  };
-  for (const auto& [name, setting] : refusals) {
-    cases.push_back({name, {}, {setting}, Ending::kSystemFails, "", Open(0), false});
-  }
+  AddCasesOfEitherLibrary(cases);
   const std::string broken = "connection to partner 'hostb:sapgw02' broken";
   const std::string during_open = "rfcsim: system SB calls the error handler during the open";
   cases.push_back(
@@ -460,37 +473,15 @@ std::vector<MultiCase> NwMultiCases() {
          "Error 1012: Exception.: FU_NOT_FOUND - ID:FL Type:E Number:046 " + std::string(function),
          before + "RfcGetFunctionDesc " + function + " -> null RFC_ABAP_EXCEPTION\n" + Close(2)});
   }
-  cases.push_back({"negative TAB_SIZE",
+  AddCasesOfEitherLibrary(cases);
+  // The library has no error handler: the open fails.
+  cases.push_back({"error handler during the open",
                    {},
-                   {{"TAB_SIZE", "-5"}},
+                   {{"open", "handler"}},
                    Ending::kSystemFails,
                    "",
-                   Open(2) + kAllCalls + Close(2)});
-  cases.push_back({"database on ORACLE",
-                   {},
-                   {{"RFCDBSYS", "ORACLE"}},
-                   Ending::kRunEnds,
-                   "Error 1018: DataBase mismatch !",
-                   Open(2) + CallsBefore("DB02_DB4_GET_INFO") + Close(2)});
-  const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> refusals = {
-      {"unreachable system", {"open", "unreachable"}},
-      {"wrong password", {"password", "other"}},
-      {"wrong client", {"client", "200"}},
-      {"wrong user", {"user", "OTHER"}},
-      {"no such system", {"host", "elsewhere"}},
-      {"error handler during the open", {"open", "handler"}},
-  };
-  for (const auto& [name, setting] : refusals) {
-    const bool logon =
-        setting.first == "password" || setting.first == "client" || setting.first == "user";
-    cases.push_back({name,
-                     {},
-                     {setting},
-                     Ending::kSystemFails,
-                     "",
-                     Open(0, logon ? "RFC_LOGON_FAILURE" : "RFC_COMMUNICATION_FAILURE"),
-                     false});
-  }
+                   Open(0),
+                   false});
   for (const NwLocalFailure& failure : NwLocalFailures()) {
     cases.push_back({failure.setting + " = " + failure.name,
                      {{failure.setting, failure.name}},
