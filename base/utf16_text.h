@@ -16,8 +16,9 @@
 /// The UTF-16 text of `text`, read in the code page.
 std::u16string ToUtf16(std::string_view text);
 
-/// The bytes of `text` in the code page; a character the code page lacks
-/// (or an unpaired surrogate) becomes "?".
+/// The bytes of `text` in the code page; each UTF-16 unit of a character
+/// the code page lacks becomes "?" (two for a character beyond U+FFFF, as
+/// Windows converts it).
 std::string FromUtf16(std::u16string_view text);
 
 #endif  // KESTRELON_BASE_UTF16_TEXT_H_

@@ -106,8 +106,8 @@ TEST(Utf16TextTest, TheCodePagesBytesAndBack) {
   const std::string bytes = "sapprd01 \xE4";
   EXPECT_EQ(ToUtf16(bytes), u"sapprd01 \u00E4");
   EXPECT_EQ(FromUtf16(ToUtf16(bytes)), bytes);
-  // What the code page lacks comes back as "?", a surrogate pair as one.
-  EXPECT_EQ(FromUtf16(u"a\u4E2Db\U0001F600c"), "a?b?c");
+  // What the code page lacks comes back as "?", a surrogate pair as two.
+  EXPECT_EQ(FromUtf16(u"a\u4E2Db\U0001F600c"), "a?b??c");
   EXPECT_EQ(ToUtf16(""), u"");
 }
 
