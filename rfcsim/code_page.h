@@ -14,8 +14,9 @@ namespace rfcsim {
 /// The UTF-16 text of 8-bit `bytes`, zero bytes included.
 std::u16string WidenText(std::string_view bytes);
 
-/// The 8-bit text of UTF-16 `text`; a character the code page lacks (an
-/// unpaired surrogate included) becomes "?".
+/// The 8-bit text of UTF-16 `text`; a character the code page lacks
+/// becomes "?", one for each of its UTF-16 units as WideCharToMultiByte
+/// makes it (a character beyond U+FFFF, a surrogate pair, "??").
 std::string NarrowText(std::u16string_view text);
 
 }  // namespace rfcsim

@@ -13,14 +13,7 @@ std::u16string WidenText(std::string_view bytes) {
 std::string NarrowText(std::u16string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char16_t unit = text[i];
-    // A surrogate pair is one character, outside Latin-1: one "?".
-    bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                text[i + 1] <= 0xDFFF;
-    if (pair) ++i;
-    bytes.push_back(unit <= 0xFF ? static_cast<char>(unit) : '?');
-  }
+  for (char16_t unit : text) bytes.push_back(unit <= 0xFF ? static_cast<char>(unit) : '?');
   return bytes;
 }
 

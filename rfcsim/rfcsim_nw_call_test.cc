@@ -99,6 +99,18 @@ TEST(NwFunctionDescTest, AModuleTheSystemLacksHasNoDescription) {
     // An exception leaves the connection open.
     EXPECT_EQ(nw.close_connection(connection, record.Fresh()), RFC_OK) << c.module;
   }
+
+  // A function described by one system and invoked on another that lacks
+  // the module: the backend dumps, and the connection is gone.
+  RFC_CONNECTION_HANDLE prd = OpenPrd();
+  RFC_FUNCTION_HANDLE function = CreateFunction(prd, "RFC_SYSTEM_INFO", &record);
+  RFC_CONNECTION_HANDLE xtr = Open(DirectParameters("sapxtr01", "04", "100"), &record);
+  EXPECT_EQ(nw.invoke(xtr, function, record.Fresh()), RFC_ABAP_RUNTIME_FAILURE);
+  EXPECT_EQ(record.Key(), "CALL_FUNCTION_NOT_FOUND");
+  EXPECT_EQ(record.Message(), "Function module \"RFC_SYSTEM_INFO\" not found");
+  EXPECT_DEATH(nw.close_connection(xtr, record.Fresh()), "RFC_ABAP_RUNTIME_FAILURE");
+  EXPECT_EQ(nw.destroy_function(function, record.Fresh()), RFC_OK);
+  EXPECT_EQ(nw.close_connection(prd, record.Fresh()), RFC_OK);
 }
 
 // Each test has a connection to PRD and destroys the functions it made.
