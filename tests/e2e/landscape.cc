@@ -141,12 +141,35 @@ RunWithFiles RunKeepingRfcFiles(const std::vector<HostFile>& files,
   return run;
 }
 
+namespace {
+
+// The lines of `text`, without their line ends.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::string_view rest = text; !rest.empty();) {
+    std::size_t end = rest.find('\n');
+    lines.push_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? "" : rest.substr(end + 1);
+  }
+  return lines;
+}
+
+// The quoted text after `key` in a journal line ("name=\"X\"" gives X).
+std::string QuotedAfter(std::string_view line, std::string_view key) {
+  std::size_t at = line.find(key);
+  if (at == std::string_view::npos) return "?";
+  at += key.size();
+  std::size_t end = line.find('"', at);
+  return std::string(line.substr(at, end == std::string_view::npos ? end : end - at));
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
 std::string CallSequence(std::string_view journal) {
   std::string sequence;
-  for (std::string_view rest = journal; !rest.empty();) {
-    std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? "" : rest.substr(end + 1);
+  for (std::string_view line : Lines(journal)) {
     if (line.starts_with("RfcClose ")) {
       sequence += std::string(line) + "\n";
       continue;
@@ -173,34 +196,14 @@ std::string ByLibrary(std::string_view classic, std::string_view netweaver) {
   return std::string(NetWeaverRuns() ? netweaver : classic);
 }
 
+std::string OpenOf(std::string_view destination, std::string_view host) {
+  return NetWeaverRuns() ? "RfcOpenConnection ASHOST=\"" + std::string(host) + "\""
+                         : "RfcOpen dest=\"" + std::string(destination) + "\"";
+}
+
 std::string OpenFailureReason(std::string_view message) {
   return ByLibrary("", " - " + std::string(message));
 }
-
-namespace {
-
-// The lines of `text`, without their line ends.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::string_view rest = text; !rest.empty();) {
-    std::size_t end = rest.find('\n');
-    lines.push_back(rest.substr(0, end));
-    rest = end == std::string_view::npos ? "" : rest.substr(end + 1);
-  }
-  return lines;
-}
-
-// The quoted text after `marker` in `line`.
-std::string QuotedText(std::string_view line, std::string_view marker) {
-  std::size_t at = line.find(marker);
-  if (at == std::string_view::npos) return "";
-  at += marker.size();
-  return std::string(line.substr(at, line.find('"', at) - at));
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 void ExpectCallSequence(std::string_view journal, std::string_view classic_sequence) {
   if (!NetWeaverRuns()) {
@@ -219,7 +222,7 @@ void ExpectCallSequence(std::string_view journal, std::string_view classic_seque
     const std::size_t arrow = line.rfind(" -> ");
     const std::string_view result = arrow == std::string_view::npos ? "" : line.substr(arrow + 4);
     EXPECT_FALSE(line.find("mismatch") != std::string_view::npos) << line;
-    if (line.starts_with("RfcGetFunctionDesc ")) asked.push_back(QuotedText(line, "name=\""));
+    if (line.starts_with("RfcGetFunctionDesc ")) asked.push_back(QuotedAfter(line, "name=\""));
     if (line.starts_with("RfcCreateFunction ") && !result.empty() && IsDigit(result[0])) ++created;
     if (line.starts_with("RfcDestroyFunction ")) ++destroyed;
     if (line.starts_with("RfcOpenConnection ") && !result.empty() && IsDigit(result[0])) ++opened;
@@ -296,19 +299,6 @@ SimSystem SystemAt(std::string sid, std::string_view host, std::string_view sysn
 
 namespace {
 
-/// The quoted text after `key` in a journal line ("name=\"X\"" gives X).
-std::string QuotedAfter(std::string_view line, std::string_view key) {
-  std::size_t at = line.find(key);
-  if (at == std::string_view::npos) return "?";
-  at += key.size();
-  std::size_t end = line.find('"', at);
-  return std::string(line.substr(at, end == std::string_view::npos ? end : end - at));
-}
-
-}  // namespace
-
-namespace {
-
 // ConnectionEvents of the NetWeaver stand-in's journal.
 std::string NetWeaverConnectionEvents(std::string_view journal) {
   std::string events;
@@ -327,16 +317,16 @@ std::string NetWeaverConnectionEvents(std::string_view journal) {
     if (line.starts_with("RfcOpenConnection ")) {
       events += "RfcOpenConnection -> " + result + "\n";
     } else if (line.starts_with("RfcGetFunctionDesc ") && !ok) {
-      events += "RfcGetFunctionDesc " + QuotedText(line, "name=\"") + " -> " + result + "\n";
+      events += "RfcGetFunctionDesc " + QuotedAfter(line, "name=\"") + " -> " + result + "\n";
     } else if (line.starts_with("RfcCreateFunction ")) {
-      const std::string module = QuotedText(line, "desc=\"");
+      const std::string module = QuotedAfter(line, "desc=\"");
       if (result.starts_with("null")) {
         events += "RfcCreateFunction " + module + " -> " + result + "\n";
       } else {
         modules[result] = module;
       }
     } else if (line.starts_with("RfcInvoke ")) {
-      events += "RfcInvoke " + QuotedText(line, "name=\"") + " -> " + result + "\n";
+      events += "RfcInvoke " + QuotedAfter(line, "name=\"") + " -> " + result + "\n";
     } else if (line.starts_with("RfcMoveTo ") && !ok) {
       const std::string table = word("table=");
       events += "RfcMoveTo " + table.substr(table.find('/') + 1) + " -> " + result + "\n";
@@ -354,10 +344,7 @@ std::string NetWeaverConnectionEvents(std::string_view journal) {
 std::string ConnectionEvents(std::string_view journal) {
   if (NetWeaverRuns()) return NetWeaverConnectionEvents(journal);
   std::string events;
-  for (std::string_view rest = journal; !rest.empty();) {
-    std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? "" : rest.substr(end + 1);
+  for (std::string_view line : Lines(journal)) {
     std::size_t result_at = line.rfind(" -> ");
     std::string_view result = result_at == std::string_view::npos ? "" : line.substr(result_at);
     if (line.starts_with("RfcOpen ") || line.starts_with("RfcOpenEx ")) {
