@@ -80,7 +80,7 @@ struct ConnectionContext {
   /// measures for another leaves printing to its parent, which prints the
   /// lines of its systems in the order of its listing.
   std::string* kept_lines = nullptr;
-  /// Told each step ("RfcOpen" or "RfcOpenEx"), so that a watchdog can
+  /// Told each step ("RfcOpen", "RfcOpenEx" or "RfcOpenConnection"), so that a watchdog can
   /// name the one that hangs.
   Progress* progress = nullptr;
   /// The name of the system's profile, for a refusal that names it.

@@ -750,46 +750,71 @@ struct SingleCase {
   bool connects = true;
 };
 
+/// The single-system faults through the stand-in the runs use; where the
+/// NetWeaver library meets a fault otherwise, its case says so.
 std::vector<SingleCase> SingleCases() {
   std::vector<SingleCase> cases = {
       {"measured", {}, {}, 0, "", Open(1) + kAllCalls + Close(1)},
+      // The NetWeaver library has closed the connection itself.
       {"GET_CPU_ALL = failure 1",
        {},
        {{"GET_CPU_ALL", "failure 1"}},
        2,
        "Error 1014: RFC-Failure raised ! - connection to partner broken during GET_CPU_ALL",
-       Open(1) + "RfcCall GET_CPU_ALL -> 0\nRfcReceive GET_CPU_ALL -> 1\n" + Close(1)},
+       Open(1) + ByLibrary("RfcCall GET_CPU_ALL -> 0\nRfcReceive GET_CPU_ALL -> 1\n" + Close(1),
+                           "RfcInvoke GET_CPU_ALL -> RFC_COMMUNICATION_FAILURE\n")},
       {"database on ORACLE",
        {},
        {{"RFCDBSYS", "ORACLE"}},
        2,
        "Error 1018: DataBase mismatch !",
        Open(1) + CallsBefore("DB02_DB4_GET_INFO") + Close(1)},
-      // The stand-in saw no failure and wrote no trace: the remark comes from
-      // the older trace file.
+      // The stand-in saw no failure: the classic remark comes from the older
+      // trace file; through the NetWeaver library nothing follows.
       {"negative CST_SIZE",
        {},
        {{"CST_SIZE", "-1"}},
        2,
-       "Error 1120: Invalid CST_SIZE figure received... - from an older run",
+       "Error 1120: Invalid CST_SIZE figure received..." + ByLibrary(" - from an older run", ""),
        Open(1) + kAllCalls + Close(1)},
       {"wrong user",
        {},
        {{"user", "OTHER"}},
        2,
-       "Error 1011: RFC-Open for PRD failed !",
-       Open(0),
+       "Error 1011: RFC-Open for PRD failed !" +
+           OpenFailureReason("Name or password is incorrect (repeat logon)"),
+       Open(0, "RFC_LOGON_FAILURE"),
        false},
   };
+  // The NetWeaver library asks the system for the module's description.
   for (const char* function : {"RFC_SYSTEM_INFO", "DB02_DB4_GET_INFO"}) {
+    const std::string name(function);
     cases.push_back(
-        {std::string(function) + " = missing",
+        {name + " = missing",
          {},
          {{function, "missing"}},
          2,
-         "Error 1014: RFC-Failure raised ! - Function module \"" + std::string(function) +
-             "\" not found",
-         Open(1) + CallsBefore(function) + "RfcCall " + function + " -> 1\n" + Close(1)});
+         ByLibrary("Error 1014: RFC-Failure raised ! - Function module \"" + name + "\" not found",
+                   "Error 1012: Exception.: FU_NOT_FOUND - ID:FL Type:E Number:046 " + name),
+         Open(1) + CallsBefore(function) +
+             ByLibrary("RfcCall " + name + " -> 1\n",
+                       "RfcGetFunctionDesc " + name + " -> null RFC_ABAP_EXCEPTION\n") +
+             Close(1)});
+  }
+  if (NetWeaverRuns()) {
+    // Where the classic library calls its error handler, the connection
+    // breaks.
+    for (const char* function : {"RFC_SYSTEM_INFO", "DB02_DB4_GET_INFO"}) {
+      cases.push_back({std::string(function) + " = handler",
+                       {},
+                       {{function, "handler"}},
+                       2,
+                       "Error 1014: RFC-Failure raised ! - connection to partner broken during " +
+                           std::string(function),
+                       Open(1) + CallsBefore(function) + "RfcInvoke " + function +
+                           " -> RFC_COMMUNICATION_FAILURE\n"});
+    }
+    return cases;
   }
   // The error handler at the calls that the other suites leave out.
   const std::vector<std::pair<const char*, bool>> handler_calls = {{"GET_CPU_ALL", false},
@@ -834,65 +859,9 @@ std::vector<SingleCase> SingleCases() {
   return cases;
 }
 
-/// The faults of SingleCases as the NetWeaver library meets them.
-std::vector<SingleCase> NwSingleCases() {
-  std::vector<SingleCase> cases = {
-      {"measured", {}, {}, 0, "", Open(1) + kAllCalls + Close(1)},
-      {"GET_CPU_ALL = failure 1",
-       {},
-       {{"GET_CPU_ALL", "failure 1"}},
-       2,
-       "Error 1014: RFC-Failure raised ! - connection to partner broken during GET_CPU_ALL",
-       Open(1) + "RfcInvoke GET_CPU_ALL -> RFC_COMMUNICATION_FAILURE\n"},
-      {"database on ORACLE",
-       {},
-       {{"RFCDBSYS", "ORACLE"}},
-       2,
-       "Error 1018: DataBase mismatch !",
-       Open(1) + CallsBefore("DB02_DB4_GET_INFO") + Close(1)},
-      // The call reported no failure: nothing follows the message.
-      {"negative CST_SIZE",
-       {},
-       {{"CST_SIZE", "-1"}},
-       2,
-       "Error 1120: Invalid CST_SIZE figure received...",
-       Open(1) + kAllCalls + Close(1)},
-      {"wrong user",
-       {},
-       {{"user", "OTHER"}},
-       2,
-       "Error 1011: RFC-Open for PRD failed ! - Name or password is incorrect (repeat logon)",
-       Open(0, "RFC_LOGON_FAILURE"),
-       false},
-  };
-  for (const char* function : {"RFC_SYSTEM_INFO", "DB02_DB4_GET_INFO"}) {
-    cases.push_back(
-        {std::string(function) + " = missing",
-         {},
-         {{function, "missing"}},
-         2,
-         "Error 1012: Exception.: FU_NOT_FOUND - ID:FL Type:E Number:046 " + std::string(function),
-         Open(1) + CallsBefore(function) + "RfcGetFunctionDesc " + function +
-             " -> null RFC_ABAP_EXCEPTION\n" + Close(1)});
-  }
-  // Where the classic library calls its error handler, the connection
-  // breaks.
-  for (const char* function : {"RFC_SYSTEM_INFO", "DB02_DB4_GET_INFO"}) {
-    cases.push_back({std::string(function) + " = handler",
-                     {},
-                     {{function, "handler"}},
-                     2,
-                     "Error 1014: RFC-Failure raised ! - connection to partner broken during " +
-                         std::string(function),
-                     Open(1) + CallsBefore(function) + "RfcInvoke " + function +
-                         " -> RFC_COMMUNICATION_FAILURE\n"});
-  }
-  return cases;
-}
-
 TEST(FaultInjection, SingleSystemRunFaultsTheOtherSuitesLeaveOut) {
   const std::string entry = Entry("PRD", "sapprd", "00");
-  for (const SingleCase& c : NetWeaverRuns() ? NwSingleCases() : SingleCases()) {
+  for (const SingleCase& c : SingleCases()) {
     for (bool through_file : {false, true}) {
       SCOPED_TRACE(c.name + (through_file ? ", through the destination file" : ""));
       SimSystem system = ReachableSystem();

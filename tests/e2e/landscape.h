@@ -130,6 +130,11 @@ bool NetWeaverRuns();
 /// use the NetWeaver one: for what the two libraries do differently.
 std::string ByLibrary(std::string_view classic, std::string_view netweaver);
 
+/// The start of the journal line of an open of `destination` at `host`:
+/// the classic stand-in journals the destination, the NetWeaver one the
+/// host.
+std::string OpenOf(std::string_view destination, std::string_view host);
+
 /// What follows "Error 1011: RFC-Open for DEST failed !": nothing through the
 /// classic library, " - " and the library's message through the NetWeaver
 /// library.

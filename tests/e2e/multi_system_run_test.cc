@@ -444,12 +444,6 @@ std::string OpensAndCloses(std::string_view journal) {
                          : JournalLines(journal, {"RfcOpen ", "RfcClose "});
 }
 
-/// The start of the journal line of an open of `destination` at `host`.
-std::string OpenOf(std::string_view destination, std::string_view host) {
-  return NetWeaverRuns() ? "RfcOpenConnection ASHOST=\"" + std::string(host) + "\""
-                         : "RfcOpen dest=\"" + std::string(destination) + "\"";
-}
-
 /// The state line of a listed system, time masked.
 std::string StateLine(std::string_view profile, std::string_view host, std::string_view destination,
                       std::string_view sysnr, std::string_view client, std::string_view state) {

@@ -225,13 +225,9 @@ TEST(ParallelRun, NoSystemStartsAfterAnOutcomeThatEndsTheRun) {
                                                   {std::string(kJournalFile)}, &left);
     ExpectErrorInsideDocument(result, "Error 1018: DataBase mismatch !", before);
     const std::string& journal = left[std::string(kJournalFile)];
-    const auto open_of = [](std::string_view destination, std::string_view host) {
-      return ByLibrary("RfcOpen dest=\"" + std::string(destination) + "\"",
-                       "RfcOpenConnection ASHOST=\"" + std::string(host) + "\"");
-    };
-    EXPECT_NE(journal.find(open_of("DSB", "hostb")), std::string::npos);
-    EXPECT_EQ(journal.find(open_of("DSC", "hostc")), std::string::npos);
-    EXPECT_EQ(journal.find(open_of("DSD", "hostd")), std::string::npos);
+    EXPECT_NE(journal.find(OpenOf("DSB", "hostb")), std::string::npos);
+    EXPECT_EQ(journal.find(OpenOf("DSC", "hostc")), std::string::npos);
+    EXPECT_EQ(journal.find(OpenOf("DSD", "hostd")), std::string::npos);
     // One environment installed for A and one for B, in the run or in their
     // children: none for a C started and ended before its open. (The
     // NetWeaver library has no environment to install.)
