@@ -7,6 +7,7 @@
 ParameterKeywords ReadKeywords(std::string_view parameter_text, std::string_view parameter_keys) {
   ParameterKeywords keywords;
   keywords.gigabyte = Contains(parameter_keys, "GIGABYTE");
+  keywords.storage = Contains(parameter_keys, ",STORAGE");
   keywords.syslog = Contains(parameter_keys, ",SYSLOG");
   keywords.profile_as_typed = Contains(parameter_keys, "@");
   keywords.console_report = Contains(parameter_keys, "#") || keywords.profile_as_typed ||

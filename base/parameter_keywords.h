@@ -16,6 +16,9 @@
 struct ParameterKeywords {
   /// "GIGABYTE": the sizes in GByte.
   bool gigabyte = false;
+  /// ",STORAGE": the storage figures are measured as well (System ASP Used,
+  /// Data Age, objects missing in the database and in the dictionary).
+  bool storage = false;
   /// ",SYSLOG": the run log is written.
   bool syslog = false;
   /// "#", "@", "$" or "%": console report lines for a person.

@@ -9,17 +9,20 @@ namespace {
 TEST(ReadKeywordsTest, KeywordsAreSubstringsOfTheUpperCasedParameters) {
   static const struct {
     const char* parameters;
-    bool gigabyte, syslog, console, as_typed;
+    bool gigabyte, syslog, console, as_typed, storage;
   } kCases[] = {
-      {"", false, false, false, false},
-      {"gigabytes", true, false, false, false},
-      {"GigaByte,SysLog", true, true, false, false},
-      {"SYSLOG", false, false, false, false},  // the comma belongs to the keyword
-      {"#", false, false, true, false},
-      {"a@b", false, false, true, true},
-      {"$", false, false, true, false},
-      {"100%", false, false, true, false},
-      {"giga byte", false, false, false, false},
+      {"", false, false, false, false, false},
+      {"gigabytes", true, false, false, false, false},
+      {"GigaByte,SysLog", true, true, false, false, false},
+      {"SYSLOG", false, false, false, false, false},  // the comma belongs to the keyword
+      {"#", false, false, true, false, false},
+      {"a@b", false, false, true, true, false},
+      {"$", false, false, true, false, false},
+      {"100%", false, false, true, false, false},
+      {"giga byte", false, false, false, false, false},
+      {"x,Storage", false, false, false, false, true},
+      {"STORAGE", false, false, false, false, false},
+      {"#,storages,gigabyte", true, false, true, false, true},
   };
   for (const auto& c : kCases) {
     ParameterKeywords keywords = ReadKeywords(c.parameters, UpperCase(c.parameters));
@@ -27,6 +30,7 @@ TEST(ReadKeywordsTest, KeywordsAreSubstringsOfTheUpperCasedParameters) {
     EXPECT_EQ(keywords.syslog, c.syslog) << c.parameters;
     EXPECT_EQ(keywords.console_report, c.console) << c.parameters;
     EXPECT_EQ(keywords.profile_as_typed, c.as_typed) << c.parameters;
+    EXPECT_EQ(keywords.storage, c.storage) << c.parameters;
   }
 }
 

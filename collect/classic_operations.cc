@@ -5,6 +5,7 @@
 
 #include "collect/db4_fields.h"
 #include "collect/db4_sizing.h"
+#include "collect/rfcsi_fields.h"
 #include "rfc/rfc_failure.h"
 
 namespace {
@@ -27,9 +28,6 @@ template <std::size_t N>
 std::string PlaceText(const char (&place)[N]) {
   return std::string(RecordField(reinterpret_cast<const unsigned char*>(place), {0, N}));
 }
-
-constexpr FieldPlace kRfcHost = FieldIn(kRfcsiRows, "RFCHOST");
-constexpr FieldPlace kRfcDbSys = FieldIn(kRfcsiRows, "RFCDBSYS");
 
 }  // namespace
 
@@ -91,8 +89,9 @@ FunctionResult<RfcsiRecord> FetchSystemInfo(CallContext& call) {
   FunctionResult<RfcsiRecord> result;
   result.outcome = CallFunctionModule(call, "RFC_SYSTEM_INFO", exporting, importing, tables);
   if (result.outcome.code == 0) {
-    result.record.RFCHOST = RecordField(rfcsi, kRfcHost);
-    result.record.RFCDBSYS = RecordField(rfcsi, kRfcDbSys);
+    for (const RfcsiTextField& field : kRfcsiTextFields) {
+      result.record.*field.member = RecordField(rfcsi, field.place);
+    }
   }
   return result;
 }

@@ -105,7 +105,7 @@ std::optional<std::uint64_t> SizeFigure(std::string_view packed_text) {
 StepResult<DatabaseSizes> ReadDatabaseSizes(RfcOperations& library) {
   FunctionResult<Db4InfoRecord> result = library.CallDb4Info();
   StepResult<DatabaseSizes> step{
-      result.outcome, {result.record, {}}, OutcomeMessage(result.outcome)};
+      result.outcome, {result.record, {}, {}}, OutcomeMessage(result.outcome)};
   if (!step.failure) step.failure = ReadFigures(step.record.info, step.record.figures);
   return step;
 }
@@ -128,5 +128,6 @@ void ReportDatabaseSizes(Output& output, const SizingContext& sizing, const Data
                  unit);
   }
   WriteChannel(output, sizing.keywords, "DBase Size", std::to_string(sum / 1000), unit);
+  if (sizing.keywords.storage) WriteStorageChannels(output, sizing.keywords, sizes.storage);
   CloseDocument(output);
 }

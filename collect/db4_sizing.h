@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "collect/outcome_rule.h"
+#include "collect/storage_figures.h"
 #include "output/output_document.h"
 #include "rfc/rfc_operations.h"
 
@@ -38,11 +39,12 @@ std::string DecimalToPackedText(std::string_view decimal, std::size_t length, un
 /// holds anything but decimal digits after its sign.
 std::optional<std::uint64_t> SizeFigure(std::string_view packed_text);
 
-/// The database overview and its three sizes in KByte: TAB_SIZE, CST_SIZE,
-/// IDX_SIZE.
+/// The database overview, its three sizes in KByte (TAB_SIZE, CST_SIZE,
+/// IDX_SIZE) and, when asked for, its storage figures.
 struct DatabaseSizes {
   Db4InfoRecord info;
   std::array<std::uint64_t, 3> figures{};
+  StorageFigures storage;
 
   bool operator==(const DatabaseSizes&) const = default;
 };
@@ -60,7 +62,7 @@ struct SizingContext {
 
 /// Writes the whole document of a measurement into the buffer: the result
 /// text ("(DEST) Kestrelon: Info=...,Date=...,Time=...,Sid=...") and the four
-/// channels.
+/// size channels, and with ",STORAGE" the four storage channels.
 void ReportDatabaseSizes(Output& output, const SizingContext& sizing, const DatabaseSizes& sizes);
 
 #endif  // KESTRELON_COLLECT_DB4_SIZING_H_

@@ -5,6 +5,7 @@
 #include "base/utf16_text.h"
 #include "collect/db4_fields.h"
 #include "collect/db4_sizing.h"
+#include "collect/rfcsi_fields.h"
 #include "output/messages.h"
 #include "rfc/nwrfc_connection.h"
 #include "rfc/rfc_failure.h"
@@ -15,9 +16,6 @@ namespace {
 constexpr std::string_view kCpuAll = "GET_CPU_ALL";
 constexpr std::string_view kSystemInfo = "RFC_SYSTEM_INFO";
 constexpr std::string_view kDb4Info = "DB02_DB4_GET_INFO";
-
-constexpr FieldPlace kRfcHost = FieldIn(kRfcsiRows, "RFCHOST");
-constexpr FieldPlace kRfcDbSys = FieldIn(kRfcsiRows, "RFCDBSYS");
 
 // GET_CPU_ALL's importing values, received and not evaluated.
 struct CpuInteger {
@@ -144,8 +142,9 @@ FunctionResult<RfcsiRecord> NetWeaverOperations::CallSystemInfo() {
       kSystemInfo, [](RFC_FUNCTION_HANDLE) {},
       [this](RFC_FUNCTION_HANDLE function, RfcsiRecord& record) {
         DATA_CONTAINER_HANDLE rfcsi = Structure(function, "RFCSI_EXPORT");
-        record.RFCHOST = Chars(rfcsi, "RFCHOST", kRfcHost.length);
-        record.RFCDBSYS = Chars(rfcsi, "RFCDBSYS", kRfcDbSys.length);
+        for (const RfcsiTextField& field : kRfcsiTextFields) {
+          record.*field.member = Chars(rfcsi, field.name, field.place.length);
+        }
       });
 }
 

@@ -6,6 +6,7 @@ StepResult<SystemInfo> ReadSystemInfo(RfcOperations& library) {
   if (!step.failure) {
     step.record.ReportHost = result.record.RFCHOST.substr(0, 8);
     step.record.DatabaseSystem = result.record.RFCDBSYS.substr(0, 10);
+    step.record.zone = {result.record.RFCTZONE, result.record.RFCDAYST};
   }
   return step;
 }

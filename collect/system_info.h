@@ -9,10 +9,21 @@
 #include "collect/outcome_rule.h"
 #include "rfc/rfc_operations.h"
 
+/// The system's time zone as RFC_SYSTEM_INFO tells it, unread: the
+/// difference of its local time from UTC in seconds, east positive, without
+/// summer time (RFCTZONE), and "X" while summer time is in force (RFCDAYST).
+struct SystemTimeZone {
+  std::string RFCTZONE;
+  std::string RFCDAYST;
+
+  bool operator==(const SystemTimeZone&) const = default;
+};
+
 /// What the run takes from the system information.
 struct SystemInfo {
   std::string ReportHost;      // RFCHOST: at most 8 characters, blanks kept
   std::string DatabaseSystem;  // RFCDBSYS: at most 10 characters, blanks kept
+  SystemTimeZone zone;
 };
 
 /// Calls RFC_SYSTEM_INFO and judges it; on success the system's host and

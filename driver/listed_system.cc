@@ -1,5 +1,7 @@
 #include "driver/listed_system.h"
 
+#include <algorithm>
+
 #include "output/console_report.h"
 
 NextListedSystem TakeListedSystem(const RunTexts& run, RunState& state) {
@@ -7,6 +9,7 @@ NextListedSystem TakeListedSystem(const RunTexts& run, RunState& state) {
   ++state.counters.systems;
   std::string name = TakeListingEntry(state.allocation.ServerListing);
   FilePtr profile = OpenForReading(run.paths, run.ProfileDir.str() + name);
+  if (!profile) ++state.counters.profiles_missing;
   return {std::move(name), std::move(profile)};
 }
 
@@ -55,6 +58,8 @@ Outcome CountListedSystem(const RunTexts& run, RunState& state, const ListedSyst
   bool found = system.found;
   if (usable && measured_ok && found) {
     ++counters.processed;
+    counters.highest_asp_used =
+        std::max(counters.highest_asp_used, measured.sizes.storage.asp_used);
   } else {
     ++counters.failed;
   }

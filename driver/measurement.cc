@@ -42,11 +42,25 @@ void MeasureOpenSystem(RfcOperations& library, const SystemToMeasure& system,
     measured.message = *sizes.failure;
     return;
   }
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  StorageResult storage =
+      ReadStorageFigures(sizes.record.info, info.record.zone, system.storage, now);
+  if (storage.failure) {
+    measured.end = MeasurementEnd::kSizingFailed;
+    measured.message = *storage.failure;
+    return;
+  }
   measured.end = MeasurementEnd::kMeasured;
   measured.sizes = sizes.record;
+  measured.sizes.storage = storage.figures;
 }
 
 }  // namespace
+
+StorageScope StorageScopeOf(const RunTexts& run) {
+  if (!run.keywords.storage) return StorageScope::kNone;
+  return run.MultiSystemRun ? StorageScope::kSummary : StorageScope::kChannels;
+}
 
 SystemMeasurement MeasureSystem(RfcOperations& library, const SystemToMeasure& system) {
   SystemMeasurement measured;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "collect/db4_sizing.h"
+#include "driver/run_texts.h"
 #include "profile/system_profile.h"
 #include "rfc/rfc_connection.h"
 #include "rfc/rfc_failure.h"
@@ -28,8 +29,8 @@ enum class MeasurementEnd {
   /// (the message carries the trace file's remark, cut to the message area),
   /// or the database is not DB4.
   kEndsRun,
-  /// DB02_DB4_GET_INFO failed, or delivered a size that is no figure; the
-  /// message is the step's own.
+  /// DB02_DB4_GET_INFO failed, or delivered a size or a storage figure that
+  /// is no figure; the message is the step's own.
   kSizingFailed,
   /// The sizes are in.
   kMeasured,
@@ -65,7 +66,14 @@ struct SystemToMeasure {
   /// Whether the environment is installed for this system: a measuring
   /// child installs it for its first system only.
   bool install_environment = true;
+  /// The storage figures read with the sizes.
+  StorageScope storage = StorageScope::kNone;
 };
+
+/// The storage figures a run reads: with ",STORAGE" all of them for a
+/// single-system run's channels, the share of the system ASP alone for a
+/// multi-system run's summary.
+StorageScope StorageScopeOf(const RunTexts& run);
 
 SystemMeasurement MeasureSystem(RfcOperations& library, const SystemToMeasure& system);
 

@@ -19,7 +19,7 @@ class FakeLibrary final : public RfcOperations {
  public:
   OpenResult open{true, ""};
   FunctionResult<CpuAllRecord> cpu;
-  FunctionResult<RfcsiRecord> system_info{{}, {"sapprd01", "DB4       "}};
+  FunctionResult<RfcsiRecord> system_info{{}, {"sapprd01", "DB4       ", "  3600", " "}};
   FunctionResult<Db4InfoRecord> db4_info;
   std::vector<std::string> calls;
 
@@ -68,11 +68,11 @@ class FakeLibrary final : public RfcOperations {
 // Measures in a working directory of its own, where the trace file lies.
 class MeasureSystemTest : public ::testing::Test {
  protected:
-  SystemMeasurement Measure(bool usable = true) {
+  SystemMeasurement Measure(bool usable = true, StorageScope storage = StorageScope::kNone) {
     Output output;
     FailureReport failure = FailureReportFor(&library_, output, stdout, false);
     ConnectionContext context{paths_, keywords_, stdout};
-    return MeasureSystem(library_, {profile_, usable, context, failure, nullptr});
+    return MeasureSystem(library_, {profile_, usable, context, failure, nullptr, true, storage});
   }
 
   FakeLibrary library_;
@@ -206,6 +206,36 @@ TEST_F(MeasureSystemTest, ASizeThatIsNoFigureFailsTheSizing) {
   }
 }
 
+TEST_F(MeasureSystemTest, StorageFiguresAreReadAsTheRunAsks) {
+  Db4InfoRecord& info = library_.db4_info.record;
+  info.SYS_ASP_P = "+0000000087.12999";
+  info.FS_A_DATE = "20991231";  // gathered in the future: age 0
+  info.FS_A_TIME = "235959";
+  info.TAB_MIS_DB = 2;
+  info.VIE_MIS_DB = 1;
+  info.CST_MIS_DD = 4;
+  SystemMeasurement all = Measure(true, StorageScope::kChannels);
+  ASSERT_EQ(all.end, MeasurementEnd::kMeasured) << all.message;
+  EXPECT_EQ(all.sizes.storage, (StorageFigures{8712, 0, 3, 4}));
+  // A multi-system run's summary needs the share alone: a date that is none
+  // does not fail the system, and the other figures are not read.
+  info.FS_A_DATE = "        ";
+  SystemMeasurement summary = Measure(true, StorageScope::kSummary);
+  ASSERT_EQ(summary.end, MeasurementEnd::kMeasured) << summary.message;
+  EXPECT_EQ(summary.sizes.storage, (StorageFigures{8712, 0, 0, 0}));
+  EXPECT_EQ(Measure(true, StorageScope::kNone).sizes.storage, StorageFigures{});
+
+  SystemMeasurement bad_date = Measure(true, StorageScope::kChannels);
+  EXPECT_EQ(bad_date.end, MeasurementEnd::kSizingFailed);
+  EXPECT_EQ(bad_date.message, "Error 1120: Invalid FS_A_DATE figure received...");
+  info.SYS_ASP_P = "+0000000100.00001";
+  for (StorageScope scope : {StorageScope::kSummary, StorageScope::kChannels}) {
+    SystemMeasurement bad_share = Measure(true, scope);
+    EXPECT_EQ(bad_share.end, MeasurementEnd::kSizingFailed);
+    EXPECT_EQ(bad_share.message, "Error 1120: Invalid SYS_ASP_P figure received...");
+  }
+}
+
 // Counting a listed system once it is measured.
 class CountListedSystemTest : public ::testing::Test {
  protected:
@@ -262,6 +292,23 @@ TEST_F(CountListedSystemTest, CountsAndNamesTheState) {
     EXPECT_EQ(state_.counters.last_sizing_failure,
               c.end == MeasurementEnd::kSizingFailed ? "Error 1014: x" : "");
   }
+}
+
+TEST_F(CountListedSystemTest, TheHighestShareOfASystemAspComesFromProcessedSystemsOnly) {
+  auto with_share = [](MeasurementEnd end, std::uint32_t share) {
+    SystemMeasurement measured = Ended(end);
+    measured.sizes.storage.asp_used = share;
+    return measured;
+  };
+  Count(System("hosta"), with_share(MeasurementEnd::kMeasured, 4512));
+  Count(System("hosta"), with_share(MeasurementEnd::kMeasured, 9105));
+  Count(System("hosta"), with_share(MeasurementEnd::kMeasured, 7000));
+  Count(System("hosta"), with_share(MeasurementEnd::kSizingFailed, 9900));
+  ListedSystem not_found = System("hosta");
+  not_found.found = false;
+  Count(not_found, with_share(MeasurementEnd::kMeasured, 9950));
+  EXPECT_EQ(state_.counters.highest_asp_used, 9105u);
+  EXPECT_EQ(state_.counters.processed, 3u);
 }
 
 TEST_F(CountListedSystemTest, AProfileWithoutAHostShowsTheHostThePreviousSystemNamed) {

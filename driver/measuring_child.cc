@@ -172,6 +172,10 @@ void ForEachSizesField(Sizes& sizes, VisitText text, VisitNumber number) {
   number("tab-figure", sizes.figures[0]);
   number("cst-figure", sizes.figures[1]);
   number("idx-figure", sizes.figures[2]);
+  number("asp-used", sizes.storage.asp_used);
+  number("data-age", sizes.storage.data_age);
+  number("missing-in-db", sizes.storage.missing_in_db);
+  number("missing-in-ddic", sizes.storage.missing_in_ddic);
 }
 
 std::optional<ChildReport> MeasuredReport(const Fields& fields) {
@@ -400,8 +404,8 @@ class ChildMeasurer {
     context.kept_lines = &kept_lines_;
     const bool install = !environment_installed_;
     environment_installed_ = true;
-    return MeasureSystem(*state_->library,
-                         {state_->connection, true, context, state_->failure, nullptr, install});
+    return MeasureSystem(*state_->library, {state_->connection, true, context, state_->failure,
+                                            nullptr, install, StorageScopeOf(run_)});
   }
 
  private:

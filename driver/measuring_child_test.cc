@@ -308,6 +308,7 @@ ChildReport MeasuredReport(MeasurementEnd end, std::string message,
     info.VIE_MIS_DD = 2147483647;
     info.CST_CNT = -1;
     measured.sizes.figures = {1234567, 18446744073709551615u, 0};
+    measured.sizes.storage = {10000, 18446744073709551615u, 7, 2147483653u};
   }
   return report;
 }
@@ -354,6 +355,11 @@ Fields Members(const ChildReport& report) {
       }
       for (std::uint64_t figure : m.sizes.figures) {
         members.emplace_back("figure", std::to_string(figure));
+      }
+      const StorageFigures& storage = m.sizes.storage;
+      for (std::uint64_t figure : {std::uint64_t{storage.asp_used}, storage.data_age,
+                                   storage.missing_in_db, storage.missing_in_ddic}) {
+        members.emplace_back("storage", std::to_string(figure));
       }
       break;
     }

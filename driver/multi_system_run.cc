@@ -3,15 +3,52 @@
 #include <string>
 
 #include "base/text.h"
+#include "collect/storage_figures.h"
 #include "driver/parallel_run.h"
 #include "driver/sequential_run.h"
 #include "driver/start_up.h"
+#include "output/channel_writer.h"
 #include "output/console_report.h"
 
 namespace {
 
+// The summary's channels in the XML family: the counts, with limits that
+// make PRTG warn of any failed system or missing profile and set the sensor
+// down when no system was processed; with ",STORAGE" the highest share of a
+// system ASP in use.
+void WriteSummaryChannels(const RunTexts& run, const ListingCounters& counters, Output& output) {
+  const std::string systems = std::to_string(counters.systems);
+  const std::string processed = std::to_string(counters.processed);
+  const std::string failed = std::to_string(counters.failed);
+  const std::string missing = std::to_string(counters.profiles_missing);
+  const ParameterKeywords& keywords = run.keywords;
+  WriteChannel(output, keywords,
+               {.name = "Systems", .value = systems, .prtg_unit = PrtgUnit::kCount});
+  WriteChannel(output, keywords,
+               {.name = "Processed",
+                .value = processed,
+                .prtg_unit = PrtgUnit::kCount,
+                .limits = {.min_error = "1", .error_message = "No listed system was processed"}});
+  WriteChannel(output, keywords,
+               {.name = "Failed",
+                .value = failed,
+                .prtg_unit = PrtgUnit::kCount,
+                .limits = {.max_warning = "0", .warning_message = "A listed system failed"}});
+  WriteChannel(output, keywords,
+               {.name = "Profiles Missing",
+                .value = missing,
+                .prtg_unit = PrtgUnit::kCount,
+                .limits = {.max_warning = "0",
+                           .warning_message = "The profile of a listed system is missing"}});
+  if (keywords.storage) {
+    const std::string highest = AspText(counters.highest_asp_used);
+    WriteChannel(output, keywords, AspChannel("Highest System ASP Used", highest));
+  }
+}
+
 // "(***) ITEM: NoSystems=N, Processed=N, Failed=N" in the document's frame,
-// after the message of the last system's failed sizing, if any.
+// after the message of the last system's failed sizing, if any, and in the
+// XML family the summary's channels.
 void WriteSummary(const RunTexts& run, const ListingCounters& counters, Output& output) {
   // In the XML family that message stands inside the document, so it is
   // escaped like every other text there.
@@ -23,6 +60,7 @@ void WriteSummary(const RunTexts& run, const ListingCounters& counters, Output& 
                                 ", Processed=" + std::to_string(counters.processed) +
                                 ", Failed=" + std::to_string(counters.failed));
   CloseMessageText(output, run.keywords);
+  if (IsXmlFamily(output.mode)) WriteSummaryChannels(run, counters, output);
   CloseDocument(output);
 }
 

@@ -447,8 +447,9 @@ void ParallelListing::MeasureHereWhenNoChildRuns() {
 void ParallelListing::MeasureHere(Slot& slot) {
   state_.progress.Set(slot.system.name, "RfcEnvironment");
   ConnectionContext context = ConnectionContextOf(run_, out_, state_.progress, slot.system.name);
-  SystemMeasurement measured = MeasureSystem(
-      *state_.library, {slot.connection, slot.system.usable, context, state_.failure, nullptr});
+  SystemMeasurement measured =
+      MeasureSystem(*state_.library, {slot.connection, slot.system.usable, context, state_.failure,
+                                      nullptr, true, StorageScopeOf(run_)});
   std::lock_guard<std::mutex> lock(mutex_);
   slot.measured = std::move(measured);
   slot.done = true;

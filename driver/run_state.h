@@ -3,6 +3,7 @@
 #ifndef KESTRELON_DRIVER_RUN_STATE_H_
 #define KESTRELON_DRIVER_RUN_STATE_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -25,6 +26,12 @@ struct ListingCounters {
   unsigned systems = 0;
   unsigned processed = 0;
   unsigned failed = 0;
+  /// Listed systems whose profile file could not be opened: counted among
+  /// the systems and neither processed nor failed.
+  unsigned profiles_missing = 0;
+  /// The highest share of the system ASP in use of the processed systems,
+  /// in hundredths of a percent (",STORAGE").
+  std::uint32_t highest_asp_used = 0;
   /// The message of a failed sizing of the last counted system: it stands
   /// in front of the summary.
   std::string last_sizing_failure;

@@ -14,8 +14,9 @@ Outcome MeasureListingOneAfterAnother(const RunTexts& run, RunState& state, std:
     std::optional<std::string> missing = LoadLibraryOnce(run, state, out);
     if (missing) return Outcome::Fail(*missing);
     ConnectionContext context = ConnectionContextOf(run, out, state.progress, name);
-    SystemMeasurement measured = MeasureSystem(
-        *state.library, {state.connection, system.usable, context, state.failure, nullptr});
+    SystemMeasurement measured =
+        MeasureSystem(*state.library, {state.connection, system.usable, context, state.failure,
+                                       nullptr, true, StorageScopeOf(run)});
     Outcome counted = CountListedSystem(run, state, system, measured, out);
     if (counted.ended()) return counted;
   }

@@ -64,8 +64,13 @@ Outcome RunSingleSystem(const RunTexts& run, RunState& state, FilePtr profile_fi
   if (run.keywords.console_report) PrintSingleReportLines(run, profile, out);
 
   ConnectionContext context = ConnectionContextOf(run, out, state.progress, run.ProfileName.view());
-  SystemToMeasure system{profile, true, context, state.failure,
-                         [&] { WriteLog(run, state, "RfcEnvironment called", ""); }};
+  SystemToMeasure system{profile,
+                         true,
+                         context,
+                         state.failure,
+                         [&] { WriteLog(run, state, "RfcEnvironment called", ""); },
+                         true,
+                         StorageScopeOf(run)};
   SystemMeasurement measured = MeasureSystem(*state.library, system);
   if (measured.end != MeasurementEnd::kMeasured) {
     return Outcome::Fail(FailureMessage(run, *state.library, measured, profile.Destination.view()),

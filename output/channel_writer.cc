@@ -9,13 +9,54 @@ namespace {
 using ChannelText = FixedText<124>;
 constexpr int kMaxTessarynChannels = 10;
 
-void AppendXmlChannel(Output& output, std::string_view name, std::string_view value,
-                      std::string_view unit) {
-  std::string text = "\n<Result><Channel>" + EscapeXml(name) + "</Channel>";
-  if (!unit.empty()) {
-    text += "\n<Unit>Custom</Unit>\n<CustomUnit>" + EscapeXml(unit) + "</CustomUnit>";
+// PRTG's name of a unit of its own, and the short text Tessaryn and Corvane
+// show for it.
+struct PrtgUnitNames {
+  std::string_view prtg;
+  std::string_view shown;
+};
+
+PrtgUnitNames NamesOf(PrtgUnit unit) {
+  switch (unit) {
+    case PrtgUnit::kPercent:
+      return {"Percent", "%"};
+    case PrtgUnit::kCount:
+      return {"Count", "#"};
+    case PrtgUnit::kTimeHours:
+      return {"TimeHours", "h"};
+    case PrtgUnit::kCustom:
+      break;
   }
-  text += "\n<Value>" + EscapeXml(value) + "</Value></Result>\n";
+  return {"Custom", ""};
+}
+
+// "\n<Tag>text</Tag>" when the text is not empty.
+std::string Element(std::string_view tag, std::string_view text) {
+  if (text.empty()) return "";
+  std::string name(tag);
+  return "\n<" + name + ">" + EscapeXml(text) + "</" + name + ">";
+}
+
+std::string XmlLimits(const ChannelLimits& limits) {
+  if (!limits.any()) return "";
+  return Element("LimitMaxError", limits.max_error) +
+         Element("LimitMaxWarning", limits.max_warning) +
+         Element("LimitMinError", limits.min_error) +
+         Element("LimitErrorMsg", limits.error_message) +
+         Element("LimitWarningMsg", limits.warning_message) + "\n<LimitMode>1</LimitMode>";
+}
+
+// The texts are the writer's cut copies.
+void AppendXmlChannel(Output& output, const Channel& channel) {
+  std::string text = "\n<Result><Channel>" + EscapeXml(channel.name) + "</Channel>";
+  if (channel.prtg_unit != PrtgUnit::kCustom) {
+    text += Element("Unit", NamesOf(channel.prtg_unit).prtg);
+  } else if (!channel.unit.empty()) {
+    text += "\n<Unit>Custom</Unit>" + Element("CustomUnit", channel.unit);
+  }
+  if (channel.is_float) text += "\n<Float>1</Float>";
+  text += XmlLimits(channel.limits);
+  text += "\n<Value>" + EscapeXml(channel.value) + "</Value></Result>\n";
   output.OutputBuffer.AppendCut(text);
 }
 
@@ -38,29 +79,39 @@ std::string_view UnitDisplayText(std::string_view unit) {
   return unit;
 }
 
-void WriteChannel(Output& output, const ParameterKeywords& keywords, std::string_view name,
-                  std::string_view value, std::string_view unit) {
+void WriteChannel(Output& output, const ParameterKeywords& keywords, const Channel& channel) {
   ++output.ChannelCount;
   if (output.mode == OutputMode::kTessaryn && output.ChannelCount > kMaxTessarynChannels) return;
-  ChannelText name_copy(name), value_copy(value), unit_copy(unit);
-  ChannelText key(ChannelKey(name_copy.view()));
-  ChannelText display(UnitDisplayText(unit_copy.view()));
+  ChannelText name(channel.name), value(channel.value), unit(channel.unit);
+  ChannelText key(ChannelKey(name.view()));
+  ChannelText display(channel.prtg_unit == PrtgUnit::kCustom ? UnitDisplayText(unit.view())
+                                                             : NamesOf(channel.prtg_unit).shown);
 
   std::string text;
   switch (output.mode) {
     case OutputMode::kTessaryn:
-      text = "\n\nMessage." + key.str() + ": " + name_copy.str() + " (" + display.str() + ")" +
-             "\nStatistic." + key.str() + ": " + value_copy.str();
+      text = "\n\nMessage." + key.str() + ": " + name.str() + " (" + display.str() + ")" +
+             "\nStatistic." + key.str() + ": " + value.str();
       break;
     case OutputMode::kCorvane:
       if (!keywords.channel) {
-        text = "\n> " + name_copy.str() + ": " + value_copy.str() + " " + display.str();
+        text = "\n> " + name.str() + ": " + value.str() + " " + display.str();
       } else if (*keywords.channel == output.ChannelCount) {
-        text = value_copy.str();
+        text = value.str();
       }
       break;
-    default:
-      return AppendXmlChannel(output, name_copy.view(), value_copy.view(), unit_copy.view());
+    default: {
+      Channel copy = channel;
+      copy.name = name.view();
+      copy.value = value.view();
+      copy.unit = unit.view();
+      return AppendXmlChannel(output, copy);
+    }
   }
   output.OutputBuffer.AppendCut(text);
+}
+
+void WriteChannel(Output& output, const ParameterKeywords& keywords, std::string_view name,
+                  std::string_view value, std::string_view unit) {
+  WriteChannel(output, keywords, Channel{.name = name, .value = value, .unit = unit});
 }

@@ -83,4 +83,47 @@ TEST(WriteChannelTest, TessarynWritesAtMostTenChannelsPerProcess) {
   EXPECT_TRUE(output.OutputBuffer.view().ends_with("Statistic.C: 10"));
 }
 
+TEST(WriteChannelTest, PrtgUnitsFloatAndLimits) {
+  const Channel percent{.name = "System ASP Used",
+                        .value = "87.12",
+                        .prtg_unit = PrtgUnit::kPercent,
+                        .is_float = true,
+                        .limits = {.max_error = "95",
+                                   .max_warning = "90",
+                                   .error_message = "full & <stopping>",
+                                   .warning_message = "filling"}};
+  const Channel count{.name = "Processed",
+                      .value = "0",
+                      .prtg_unit = PrtgUnit::kCount,
+                      .limits = {.min_error = "1", .error_message = "none"}};
+  const Channel hours{.name = "Data Age", .value = "50", .prtg_unit = PrtgUnit::kTimeHours};
+  struct Case {
+    OutputMode mode;
+    const char* written;
+  };
+  const Case kCases[] = {
+      {OutputMode::kVantrel,
+       "\n<Result><Channel>System ASP Used</Channel>\n<Unit>Percent</Unit>\n<Float>1</Float>"
+       "\n<LimitMaxError>95</LimitMaxError>\n<LimitMaxWarning>90</LimitMaxWarning>"
+       "\n<LimitErrorMsg>full &amp; &lt;stopping&gt;</LimitErrorMsg>"
+       "\n<LimitWarningMsg>filling</LimitWarningMsg>\n<LimitMode>1</LimitMode>"
+       "\n<Value>87.12</Value></Result>\n"
+       "\n<Result><Channel>Processed</Channel>\n<Unit>Count</Unit>"
+       "\n<LimitMinError>1</LimitMinError>\n<LimitErrorMsg>none</LimitErrorMsg>"
+       "\n<LimitMode>1</LimitMode>\n<Value>0</Value></Result>\n"
+       "\n<Result><Channel>Data Age</Channel>\n<Unit>TimeHours</Unit>"
+       "\n<Value>50</Value></Result>\n"},
+      {OutputMode::kTessaryn,
+       "\n\nMessage.System_ASP_Used: System ASP Used (%)\nStatistic.System_ASP_Used: 87.12"
+       "\n\nMessage.Processed: Processed (#)\nStatistic.Processed: 0"
+       "\n\nMessage.Data_Age: Data Age (h)\nStatistic.Data_Age: 50"},
+      {OutputMode::kCorvane, "\n> System ASP Used: 87.12 %\n> Processed: 0 #\n> Data Age: 50 h"},
+  };
+  for (const Case& c : kCases) {
+    Output output{FixedText<4096>(), c.mode, 0};
+    for (const Channel& channel : {percent, count, hours}) WriteChannel(output, {}, channel);
+    EXPECT_EQ(output.OutputBuffer.view(), c.written) << OutputModeName(c.mode);
+  }
+}
+
 }  // namespace

@@ -70,6 +70,10 @@ struct CpuAllRecord {
 struct RfcsiRecord {
   std::string RFCHOST;   // the application server's host, 8 characters
   std::string RFCDBSYS;  // the database system, 10 characters
+  /// The system's local time's difference from UTC in seconds, east
+  /// positive, as text (6 characters); without summer time.
+  std::string RFCTZONE;
+  std::string RFCDAYST;  // "X" while summer time is in force (1 character)
 };
 
 /// DB02_DB4_GET_INFO's database overview DB02_DISPLAYED_INFO (DB02INFDB4),

@@ -88,8 +88,7 @@ Expected Measured(const std::string& result_text = std::string(kDefaultText),
 /// summary of `message`, exit code 0.
 Expected Summary(const std::string& message, const std::string& before = "",
                  const std::string& states = "", const std::string& after = "") {
-  std::string document =
-      std::string(kXmlOpening) + states + "\n<Text>" + XmlEscaped(message) + "</Text>\n\n</Prtg>\n";
+  std::string document = std::string(kXmlOpening) + states + XmlSummaryEnd(message);
   return {before + document + "\n" + after, 0, before.size(), document.size(), message, false};
 }
 

@@ -173,8 +173,45 @@ void ExpectOrderlyEnd(const ProgramResult& result) {
   EXPECT_EQ(result.err, "") << "the program wrote on standard error";
 }
 
+namespace {
+
+// The number after `key` in a summary message.
+int CountAfter(std::string_view message, std::string_view key) {
+  std::size_t at = message.rfind(key);
+  EXPECT_NE(at, std::string_view::npos) << key << " in " << message;
+  if (at == std::string_view::npos) return -1;
+  return std::stoi(std::string(message.substr(at + key.size())));
+}
+
+std::string CountChannel(std::string_view name, int value, std::string_view limits) {
+  return "\n<Result><Channel>" + std::string(name) + "</Channel>\n<Unit>Count</Unit>" +
+         std::string(limits) + "\n<Value>" + std::to_string(value) + "</Value></Result>\n";
+}
+
+}  // namespace
+
+std::string XmlSummaryEnd(std::string_view message) {
+  const int systems = CountAfter(message, ": NoSystems=");
+  const int processed = CountAfter(message, ", Processed=");
+  const int failed = CountAfter(message, ", Failed=");
+  return "\n<Text>" + XmlEscaped(message) + "</Text>\n" + CountChannel("Systems", systems, "") +
+         CountChannel("Processed", processed,
+                      "\n<LimitMinError>1</LimitMinError>"
+                      "\n<LimitErrorMsg>No listed system was processed</LimitErrorMsg>"
+                      "\n<LimitMode>1</LimitMode>") +
+         CountChannel("Failed", failed,
+                      "\n<LimitMaxWarning>0</LimitMaxWarning>"
+                      "\n<LimitWarningMsg>A listed system failed</LimitWarningMsg>"
+                      "\n<LimitMode>1</LimitMode>") +
+         CountChannel("Profiles Missing", systems - processed - failed,
+                      "\n<LimitMaxWarning>0</LimitMaxWarning>"
+                      "\n<LimitWarningMsg>The profile of a listed system is missing"
+                      "</LimitWarningMsg>\n<LimitMode>1</LimitMode>") +
+         "\n</Prtg>\n";
+}
+
 std::string XmlSummary(std::string_view message, std::string_view leftover) {
-  return std::string(leftover) + "\n<Text>" + XmlEscaped(message) + "</Text>\n\n</Prtg>\n\n";
+  return std::string(leftover) + XmlSummaryEnd(message) + "\n";
 }
 
 std::string SummaryCounts(std::string_view item, int systems, int processed, int failed) {

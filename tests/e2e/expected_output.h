@@ -31,6 +31,12 @@ std::string XmlEscaped(std::string_view text);
 /// Processed=N, Failed=N".
 std::string SummaryCounts(std::string_view item, int systems, int processed = 0, int failed = 0);
 
+/// The summary document's end in the XML family: the Text element of the
+/// summary `message` and the channels of the counts it names (every listed
+/// system neither processed nor failed is a missing profile), without the
+/// newline printed after it.
+std::string XmlSummaryEnd(std::string_view message);
+
 /// The end of a multi-system run in the XML family after its opening: what
 /// the buffer still held, then the summary of `message`.
 std::string XmlSummary(std::string_view message, std::string_view leftover = "");

@@ -632,7 +632,7 @@ void ExpectMultiRunOutput(const ProgramResult& result, const MultiCase& c,
     ExpectOutput(result, expected.out, 1);
   } else {
     // The state lines stand inside the document, as text of Prtg.
-    const std::string document_end = "\n<Text>" + expected.summary + "</Text>\n\n</Prtg>\n";
+    const std::string document_end = XmlSummaryEnd(expected.summary);
     ExpectOutput(result, expected.out + document_end + "\n" + std::string(kClosingLine), 0);
     // Runs through destination files have a case of their own below.
     const std::size_t document_at = kStartLines.size();
@@ -656,8 +656,7 @@ void ExpectMultiRunDocument(const ProgramResult& result, const MultiCase& c,
   switch (c.ending) {
     case Ending::kSystemFails:
     case Ending::kAllMeasured:
-      ExpectOutput(result, opening + "\n<Text>" + with_console.summary + "</Text>\n\n</Prtg>\n\n",
-                   0);
+      ExpectOutput(result, opening + XmlSummary(with_console.summary), 0);
       break;
     case Ending::kRunEnds:
       ExpectOutput(result, opening + ErrorInsideDocument(c.ending_text), 2);
@@ -731,8 +730,7 @@ TEST(FaultInjection, SummaryStaysWellFormedWithDestinationFiles) {
                                      LandscapeWith(SystemAt("SA", "hosta", "01"))},
                                     {"x", "ITEM=N"});
   ExpectOrderlyEnd(result);
-  const std::string document =
-      std::string(kXmlOpening) + "\n<Text>" + summary + "</Text>\n\n</Prtg>\n";
+  const std::string document = std::string(kXmlOpening) + XmlSummaryEnd(summary);
   ExpectOutput(result, document + "\n", 0);
   EXPECT_TRUE(ParsesWithText(std::string_view(result.out).substr(0, document.size()), summary));
 }
@@ -905,19 +903,36 @@ TEST(FaultInjection, SingleSystemRunFaultsTheOtherSuitesLeaveOut) {
 // its output written out in full.
 TEST(FaultInjection, EachWayAMultiSystemRunEndsWrittenOut) {
   const std::string dir(kProgramFilesDir);
-  static const struct {
+  // The channels of a summary of three systems: one processed, one failed,
+  // one profile missing.
+  const std::string channels =
+      "\n<Result><Channel>Systems</Channel>\n<Unit>Count</Unit>\n<Value>3</Value></Result>\n"
+      "\n<Result><Channel>Processed</Channel>\n<Unit>Count</Unit>\n<LimitMinError>1</LimitMinError>"
+      "\n<LimitErrorMsg>No listed system was processed</LimitErrorMsg>\n<LimitMode>1</LimitMode>"
+      "\n<Value>1</Value></Result>\n"
+      "\n<Result><Channel>Failed</Channel>\n<Unit>Count</Unit>"
+      "\n<LimitMaxWarning>0</LimitMaxWarning>"
+      "\n<LimitWarningMsg>A listed system failed</LimitWarningMsg>\n<LimitMode>1</LimitMode>"
+      "\n<Value>1</Value></Result>\n"
+      "\n<Result><Channel>Profiles Missing</Channel>\n<Unit>Count</Unit>"
+      "\n<LimitMaxWarning>0</LimitMaxWarning>"
+      "\n<LimitWarningMsg>The profile of a listed system is missing</LimitWarningMsg>"
+      "\n<LimitMode>1</LimitMode>\n<Value>1</Value></Result>\n";
+  const struct {
     const char* name;
     SimSystem b;
     int exit_code;
     std::string out;
   } kCases[] = {
       {"summary, B's logon refused", SystemAt("SB", "hostb", "02").Set("password", "other"), 0,
-       "\n<Prtg>\n\n\n<Text>(***) North: NoSystems=3, Processed=1, Failed=1</Text>\n\n</Prtg>\n\n"},
+       "\n<Prtg>\n\n\n<Text>(***) North: NoSystems=3, Processed=1, Failed=1</Text>\n" + channels +
+           "\n</Prtg>\n\n"},
       // Its message stands in front of the summary, outside the text element.
       {"summary, the last system's sizing failed",
        SystemAt("SB", "hostb", "02").Set("DB02_DB4_GET_INFO", "exception NO_DATA"), 0,
        "\n<Prtg>\n\nError 1012: Exception.: NO_DATA\n<Text>(***) North: NoSystems=3, Processed=1, "
-       "Failed=1</Text>\n\n</Prtg>\n\n"},
+       "Failed=1</Text>\n" +
+           channels + "\n</Prtg>\n\n"},
       {"B on another database ends the run",
        SystemAt("SB", "hostb", "02").Set("RFCDBSYS", "ORACLE"), 2,
        "\n<Prtg>\n\n<Error>1</Error>\n<Text>Error 1018: DataBase mismatch !</Text>\n</Prtg>\n"},

@@ -5,7 +5,10 @@
 // use them too), the error document, the summaries of multi-system runs and
 // the library failure report whole, so that a fault in the program's output
 // code cannot hide behind a test that builds its expectation the same way.
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -146,6 +149,31 @@ TEST(GoldenOutput, MultiSystemSummary) {
        "\n"
        "<Text>(***) Plant North: NoSystems=3, Processed=0, Failed=0</Text>\n"
        "\n"
+       "<Result><Channel>Systems</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<Value>3</Value></Result>\n"
+       "\n"
+       "<Result><Channel>Processed</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<LimitMinError>1</LimitMinError>\n"
+       "<LimitErrorMsg>No listed system was processed</LimitErrorMsg>\n"
+       "<LimitMode>1</LimitMode>\n"
+       "<Value>0</Value></Result>\n"
+       "\n"
+       "<Result><Channel>Failed</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<LimitMaxWarning>0</LimitMaxWarning>\n"
+       "<LimitWarningMsg>A listed system failed</LimitWarningMsg>\n"
+       "<LimitMode>1</LimitMode>\n"
+       "<Value>0</Value></Result>\n"
+       "\n"
+       "<Result><Channel>Profiles Missing</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<LimitMaxWarning>0</LimitMaxWarning>\n"
+       "<LimitWarningMsg>The profile of a listed system is missing</LimitWarningMsg>\n"
+       "<LimitMode>1</LimitMode>\n"
+       "<Value>3</Value></Result>\n"
+       "\n"
        "</Prtg>\n"
        "\n"},
       {"Vantrel, markup in the item",
@@ -157,6 +185,31 @@ TEST(GoldenOutput, MultiSystemSummary) {
        "\n"
        "\n"
        "<Text>(***) A&amp;B&lt;C&gt;: NoSystems=1, Processed=0, Failed=0</Text>\n"
+       "\n"
+       "<Result><Channel>Systems</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<Value>1</Value></Result>\n"
+       "\n"
+       "<Result><Channel>Processed</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<LimitMinError>1</LimitMinError>\n"
+       "<LimitErrorMsg>No listed system was processed</LimitErrorMsg>\n"
+       "<LimitMode>1</LimitMode>\n"
+       "<Value>0</Value></Result>\n"
+       "\n"
+       "<Result><Channel>Failed</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<LimitMaxWarning>0</LimitMaxWarning>\n"
+       "<LimitWarningMsg>A listed system failed</LimitWarningMsg>\n"
+       "<LimitMode>1</LimitMode>\n"
+       "<Value>0</Value></Result>\n"
+       "\n"
+       "<Result><Channel>Profiles Missing</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<LimitMaxWarning>0</LimitMaxWarning>\n"
+       "<LimitWarningMsg>The profile of a listed system is missing</LimitWarningMsg>\n"
+       "<LimitMode>1</LimitMode>\n"
+       "<Value>1</Value></Result>\n"
        "\n"
        "</Prtg>\n"
        "\n"},
@@ -197,10 +250,75 @@ TEST(GoldenOutput, MultiSystemSummary) {
        "\n"
        "<Text>(***) North: NoSystems=3, Processed=1, Failed=1</Text>\n"
        "\n"
+       "<Result><Channel>Systems</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<Value>3</Value></Result>\n"
+       "\n"
+       "<Result><Channel>Processed</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<LimitMinError>1</LimitMinError>\n"
+       "<LimitErrorMsg>No listed system was processed</LimitErrorMsg>\n"
+       "<LimitMode>1</LimitMode>\n"
+       "<Value>1</Value></Result>\n"
+       "\n"
+       "<Result><Channel>Failed</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<LimitMaxWarning>0</LimitMaxWarning>\n"
+       "<LimitWarningMsg>A listed system failed</LimitWarningMsg>\n"
+       "<LimitMode>1</LimitMode>\n"
+       "<Value>1</Value></Result>\n"
+       "\n"
+       "<Result><Channel>Profiles Missing</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<LimitMaxWarning>0</LimitMaxWarning>\n"
+       "<LimitWarningMsg>The profile of a listed system is missing</LimitWarningMsg>\n"
+       "<LimitMode>1</LimitMode>\n"
+       "<Value>1</Value></Result>\n"
+       "\n"
        "</Prtg>\n"
        "\n"
        "\n"
        "* HH:MM:SS SAP Kestrelon now processed...\n"},
+      {"Mirabel: one processed, one failed, one profile missing",
+       {{work_item_file, ItemLine("H.P00#W.P00#M.P00#") + "\n"},
+        ListedProfile(kWorkDir, "H.P00", "DSH", "hosth", "08"),
+        ListedProfile(kWorkDir, "W.P00", "DSW", "hostw", "09"),
+        mixed.back()},
+       {"--mode=Mirabel", "x", "ITEM=North"},
+       0,
+       "\n"
+       "<Prtg>\n"
+       "\n"
+       "\n"
+       "<Text>(***) North: NoSystems=3, Processed=1, Failed=1</Text>\n"
+       "\n"
+       "<Result><Channel>Systems</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<Value>3</Value></Result>\n"
+       "\n"
+       "<Result><Channel>Processed</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<LimitMinError>1</LimitMinError>\n"
+       "<LimitErrorMsg>No listed system was processed</LimitErrorMsg>\n"
+       "<LimitMode>1</LimitMode>\n"
+       "<Value>1</Value></Result>\n"
+       "\n"
+       "<Result><Channel>Failed</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<LimitMaxWarning>0</LimitMaxWarning>\n"
+       "<LimitWarningMsg>A listed system failed</LimitWarningMsg>\n"
+       "<LimitMode>1</LimitMode>\n"
+       "<Value>1</Value></Result>\n"
+       "\n"
+       "<Result><Channel>Profiles Missing</Channel>\n"
+       "<Unit>Count</Unit>\n"
+       "<LimitMaxWarning>0</LimitMaxWarning>\n"
+       "<LimitWarningMsg>The profile of a listed system is missing</LimitWarningMsg>\n"
+       "<LimitMode>1</LimitMode>\n"
+       "<Value>1</Value></Result>\n"
+       "\n"
+       "</Prtg>\n"
+       "\n"},
       {"Tessaryn with console report lines",
        {{work_item_file, ItemLine("H.P00#") + "\n"},
         ListedProfile(kWorkDir, "H.P00", "DSH", "hosth", "08"),
@@ -310,6 +428,316 @@ TEST(GoldenOutput, NetWeaverLibraryDifferences) {
        "* Programm aborted...\n"
        "* Error at EoXput-File...\n"},
   });
+}
+
+/// The worked example with its storage figures: 87.12999 % of the system
+/// ASP used, 2 + 1 objects missing in the database, 4 in the dictionary,
+/// and figures gathered on a day ahead of the clock, so that their age is 0
+/// on any day the test runs.
+HostFile StorageLandscape() {
+  return LandscapeWith(ReachableSystem()
+                           .Set("TAB_SIZE", "1234567")
+                           .Set("CST_SIZE", "999")
+                           .Set("IDX_SIZE", "2500")
+                           .Set("SYS_ASP_P", "87.12999")
+                           .Set("FS_A_DATE", "20991231")
+                           .Set("FS_A_TIME", "120000")
+                           .Set("TAB_MIS_DB", "2")
+                           .Set("VIE_MIS_DB", "1")
+                           .Set("IDX_MIS_DD", "4"));
+}
+
+/// The storage channels of StorageLandscape() in the XML family.
+constexpr std::string_view kStorageChannelsXml =
+    "\n"
+    "<Result><Channel>System ASP Used</Channel>\n"
+    "<Unit>Percent</Unit>\n"
+    "<Float>1</Float>\n"
+    "<LimitMaxError>95</LimitMaxError>\n"
+    "<LimitMaxWarning>90</LimitMaxWarning>\n"
+    "<LimitErrorMsg>System ASP more than 95 percent used: at 100 percent the system "
+    "stops</LimitErrorMsg>\n"
+    "<LimitWarningMsg>System ASP more than 90 percent used</LimitWarningMsg>\n"
+    "<LimitMode>1</LimitMode>\n"
+    "<Value>87.12</Value></Result>\n"
+    "\n"
+    "<Result><Channel>Data Age</Channel>\n"
+    "<Unit>TimeHours</Unit>\n"
+    "<LimitMaxWarning>48</LimitMaxWarning>\n"
+    "<LimitWarningMsg>The database figures are more than 48 hours old: is the DB02 collector "
+    "running?</LimitWarningMsg>\n"
+    "<LimitMode>1</LimitMode>\n"
+    "<Value>0</Value></Result>\n"
+    "\n"
+    "<Result><Channel>Objects Missing in DB</Channel>\n"
+    "<Unit>Count</Unit>\n"
+    "<LimitMaxWarning>0</LimitMaxWarning>\n"
+    "<LimitWarningMsg>Objects of the ABAP dictionary are missing in the database (see "
+    "DB02)</LimitWarningMsg>\n"
+    "<LimitMode>1</LimitMode>\n"
+    "<Value>3</Value></Result>\n"
+    "\n"
+    "<Result><Channel>Objects Missing in DDIC</Channel>\n"
+    "<Unit>Count</Unit>\n"
+    "<LimitMaxWarning>0</LimitMaxWarning>\n"
+    "<LimitWarningMsg>Objects of the database are missing in the ABAP dictionary (see "
+    "DB02)</LimitWarningMsg>\n"
+    "<LimitMode>1</LimitMode>\n"
+    "<Value>4</Value></Result>\n";
+
+/// The worked example's XML document with the storage channels after the
+/// sizes.
+std::string StorageXml() {
+  std::string document(kExampleXml);
+  std::string_view text_at = "\n<Text>(PRD) Kestrelon: Info=DB4,Date=20240115,Time=083000";
+  document.replace(document.find(text_at), text_at.size(),
+                   "\n<Text>(PRD) Kestrelon: Info=DB4,Date=20991231,Time=120000");
+  document.insert(document.rfind("\n</Prtg>\n"), kStorageChannelsXml);
+  return document;
+}
+
+TEST(GoldenOutput, StorageFiguresInEachMode) {
+  const HostFile prtg = PrtgProfile(UsableProfile());
+  const HostFile work = WorkProfile(UsableProfile());
+  const std::string xml = StorageXml();
+  ExpectGolden({
+      {"EXEXML", {prtg, StorageLandscape()}, {"PRD", ",STORAGE"}, 0, xml},
+      {"Vantrel", {work, StorageLandscape()}, {"--mode=Vantrel", "PRD", "x,storage"}, 0, xml},
+      {"Mirabel", {work, StorageLandscape()}, {"--mode=Mirabel", "PRD", ",Storage"}, 0, xml},
+      {"Tessaryn",
+       {work, StorageLandscape()},
+       {"--mode=Tessaryn", "PRD", ",STORAGE"},
+       0,
+       "\n"
+       "# (PRD) Kestrelon: Info=DB4,Date=20991231,Time=120000,Sid=PRD     \n"
+       "\n"
+       "Message.DB_Table_Sizes: DB-Table Sizes (MByte)\n"
+       "Statistic.DB_Table_Sizes: 1234\n"
+       "\n"
+       "Message.Prim_Key_Sizes: Prim.Key Sizes (MByte)\n"
+       "Statistic.Prim_Key_Sizes: 0\n"
+       "\n"
+       "Message.Index_Sizes: Index Sizes (MByte)\n"
+       "Statistic.Index_Sizes: 2\n"
+       "\n"
+       "Message.DBase_Size: DBase Size (MByte)\n"
+       "Statistic.DBase_Size: 1238\n"
+       "\n"
+       "Message.System_ASP_Used: System ASP Used (%)\n"
+       "Statistic.System_ASP_Used: 87.12\n"
+       "\n"
+       "Message.Data_Age: Data Age (h)\n"
+       "Statistic.Data_Age: 0\n"
+       "\n"
+       "Message.Objects_Missing_in_DB: Objects Missing in DB (#)\n"
+       "Statistic.Objects_Missing_in_DB: 3\n"
+       "\n"
+       "Message.Objects_Missing_in_DDIC: Objects Missing in DDIC (#)\n"
+       "Statistic.Objects_Missing_in_DDIC: 4\n"},
+      {"Corvane",
+       {work, StorageLandscape()},
+       {"--mode=Corvane", "PRD", ",STORAGE"},
+       0,
+       "\n"
+       "# (PRD) Kestrelon: Info=DB4,Date=20991231,Time=120000,Sid=PRD     \n"
+       "> DB-Table Sizes: 1234 MByte\n"
+       "> Prim.Key Sizes: 0 MByte\n"
+       "> Index Sizes: 2 MByte\n"
+       "> DBase Size: 1238 MByte\n"
+       "> System ASP Used: 87.12 %\n"
+       "> Data Age: 0 h\n"
+       "> Objects Missing in DB: 3 #\n"
+       "> Objects Missing in DDIC: 4 #\n"},
+      {"Corvane CH=5",
+       {work, StorageLandscape()},
+       {"--mode=Corvane", "PRD", ",STORAGE,CH=5"},
+       0,
+       "87.12\n"},
+      {"Corvane CH=8",
+       {work, StorageLandscape()},
+       {"--mode=Corvane", "PRD", ",STORAGE,CH=8"},
+       0,
+       "4\n"},
+      {"without the keyword: the sizes alone",
+       {prtg, StorageLandscape()},
+       {"PRD", "STORAGE"},
+       0,
+       std::string(kExampleXml)
+           .replace(std::string(kExampleXml).find("Date=20240115,Time=083000"), 25,
+                    "Date=20991231,Time=120000")},
+  });
+}
+
+TEST(GoldenOutput, StorageFiguresThatAreNone) {
+  // The trace file an earlier run left: the classic library's remark on a
+  // failed step names it.
+  const std::string remark = ByLibrary(" - from an older run", "");
+  const HostFile trace = {std::string(kTraceFile), "ERROR       from an older run\n"};
+  auto with = [](std::string_view field, std::string_view value) {
+    return LandscapeWith(ReachableSystem().Set(field, value));
+  };
+  const HostFile prtg = PrtgProfile(UsableProfile());
+  ExpectGolden({
+      {"a share above 100 percent",
+       {prtg, trace, with("SYS_ASP_P", "100.00001")},
+       {"PRD", ",STORAGE"},
+       2,
+       ErrorDocument("Error 1120: Invalid SYS_ASP_P figure received..." + remark)},
+      {"a blank date",
+       {prtg, trace, with("FS_A_DATE", "hex 2020202020202020")},
+       {"PRD", ",STORAGE"},
+       2,
+       ErrorDocument("Error 1120: Invalid FS_A_DATE figure received..." + remark)},
+      {"a time that is none",
+       {prtg, trace, with("FS_A_TIME", "246000")},
+       {"PRD", ",STORAGE"},
+       2,
+       ErrorDocument("Error 1120: Invalid FS_A_DATE figure received..." + remark)},
+      {"a time zone that is none",
+       {prtg, trace, with("RFCTZONE", "CET")},
+       {"PRD", ",STORAGE"},
+       2,
+       ErrorDocument("Error 1120: Invalid RFCTZONE figure received..." + remark)},
+      {"a negative count",
+       {prtg, trace, with("CST_MIS_DD", "-3")},
+       {"PRD", ",STORAGE"},
+       2,
+       ErrorDocument("Error 1120: Invalid CST_MIS_DD figure received..." + remark)},
+      {"without the keyword the storage figures are not read",
+       {prtg, trace, with("SYS_ASP_P", "-5")},
+       {"PRD"},
+       0,
+       DefaultDocument()},
+  });
+}
+
+/// A local date "YYYYMMDD" and time "HHMMSS" of the moment `utc` in a zone
+/// `offset` ahead of UTC.
+std::pair<std::string, std::string> LocalDateAndTime(std::chrono::sys_seconds utc,
+                                                     std::chrono::seconds offset) {
+  using namespace std::chrono;
+  const sys_seconds local = utc + offset;
+  const sys_days day = floor<days>(local);
+  const year_month_day date(day);
+  const hh_mm_ss<seconds> time(local - day);
+  char date_text[16], time_text[16];
+  std::snprintf(date_text, sizeof date_text, "%04d%02u%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  std::snprintf(time_text, sizeof time_text, "%02d%02d%02d", static_cast<int>(time.hours().count()),
+                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
+  return {date_text, time_text};
+}
+
+TEST(GoldenOutput, DataAgeAcrossTwoTimeZones) {
+  // Figures gathered 50 hours and 30 minutes ago, written in the local time
+  // of a system in Central European Time (3600 s east of UTC) and of one in
+  // New York in summer (18000 s west, summer time in force: 14400 s). Both
+  // are 50 hours old; read as UTC, or without the summer hour, they would
+  // not be.
+  using namespace std::chrono;
+  const sys_seconds gathered = floor<seconds>(system_clock::now()) - hours(50) - minutes(30);
+  static const struct {
+    const char* name;
+    const char* zone;
+    const char* summer;
+    long offset;
+  } kZones[] = {
+      {"Central European Time", "3600", "", 3600},
+      {"New York in summer", "-18000", "X", -14400},
+  };
+  for (const auto& zone : kZones) {
+    SCOPED_TRACE(zone.name);
+    const auto [date, time] = LocalDateAndTime(gathered, seconds(zone.offset));
+    SimSystem system = ReachableSystem()
+                           .Set("RFCTZONE", zone.zone)
+                           .Set("FS_A_DATE", date)
+                           .Set("FS_A_TIME", time)
+                           .Set("SYS_ASP_P", "42");
+    if (*zone.summer != '\0') system.Set("RFCDAYST", zone.summer);
+    ProgramResult result = RunProgram({WorkProfile(UsableProfile()), LandscapeWith(system)},
+                                      {"--mode=Corvane", "PRD", ",STORAGE"});
+    ExpectOutput(result,
+                 "\n# " + ResultText("PRD", "DB4", date, time, "PRD     ") +
+                     "\n"
+                     "> DB-Table Sizes: 0 MByte\n"
+                     "> Prim.Key Sizes: 0 MByte\n"
+                     "> Index Sizes: 0 MByte\n"
+                     "> DBase Size: 0 MByte\n"
+                     "> System ASP Used: 42.00 %\n"
+                     "> Data Age: 50 h\n"
+                     "> Objects Missing in DB: 0 #\n"
+                     "> Objects Missing in DDIC: 0 #\n",
+                 0);
+  }
+}
+
+TEST(GoldenOutput, HighestSystemAspUsedOneAfterAnotherAndSideBySide) {
+  // H1 and H2 are processed; F's sizing fails with the highest share of all,
+  // and W's logon is refused: neither counts.
+  const std::string item_file = std::string(kProgramFilesDir) + "Quadrant.Prf";
+  const std::vector<HostFile> files = {
+      {item_file, ItemLine("H1.P00#F.P00#H2.P00#W.P00#") + "\n"},
+      ListedProfile(kProgramFilesDir, "H1.P00", "DS1", "host1", "01"),
+      ListedProfile(kProgramFilesDir, "F.P00", "DSF", "hostf", "02"),
+      ListedProfile(kProgramFilesDir, "H2.P00", "DS2", "host2", "03"),
+      ListedProfile(kProgramFilesDir, "W.P00", "DSW", "hostw", "04"),
+      LandscapeText()
+          .Add(SystemAt("S1", "host1", "01").Set("SYS_ASP_P", "45.5"))
+          .Add(SystemAt("SF", "hostf", "02")
+                   .Set("SYS_ASP_P", "99.9")
+                   .Set("DB02_DB4_GET_INFO", "exception NO_DATA"))
+          .Add(SystemAt("S2", "host2", "03").Set("SYS_ASP_P", "91.25999"))
+          .Add(SystemAt("SW", "hostw", "04").Set("password", "other").Set("SYS_ASP_P", "99"))
+          .File()};
+  const std::string expected =
+      "\n"
+      "<Prtg>\n"
+      "\n"
+      "\n"
+      "<Text>(***) North: NoSystems=4, Processed=2, Failed=2</Text>\n"
+      "\n"
+      "<Result><Channel>Systems</Channel>\n"
+      "<Unit>Count</Unit>\n"
+      "<Value>4</Value></Result>\n"
+      "\n"
+      "<Result><Channel>Processed</Channel>\n"
+      "<Unit>Count</Unit>\n"
+      "<LimitMinError>1</LimitMinError>\n"
+      "<LimitErrorMsg>No listed system was processed</LimitErrorMsg>\n"
+      "<LimitMode>1</LimitMode>\n"
+      "<Value>2</Value></Result>\n"
+      "\n"
+      "<Result><Channel>Failed</Channel>\n"
+      "<Unit>Count</Unit>\n"
+      "<LimitMaxWarning>0</LimitMaxWarning>\n"
+      "<LimitWarningMsg>A listed system failed</LimitWarningMsg>\n"
+      "<LimitMode>1</LimitMode>\n"
+      "<Value>2</Value></Result>\n"
+      "\n"
+      "<Result><Channel>Profiles Missing</Channel>\n"
+      "<Unit>Count</Unit>\n"
+      "<LimitMaxWarning>0</LimitMaxWarning>\n"
+      "<LimitWarningMsg>The profile of a listed system is missing</LimitWarningMsg>\n"
+      "<LimitMode>1</LimitMode>\n"
+      "<Value>0</Value></Result>\n"
+      "\n"
+      "<Result><Channel>Highest System ASP Used</Channel>\n"
+      "<Unit>Percent</Unit>\n"
+      "<Float>1</Float>\n"
+      "<LimitMaxError>95</LimitMaxError>\n"
+      "<LimitMaxWarning>90</LimitMaxWarning>\n"
+      "<LimitErrorMsg>System ASP more than 95 percent used: at 100 percent the system "
+      "stops</LimitErrorMsg>\n"
+      "<LimitWarningMsg>System ASP more than 90 percent used</LimitWarningMsg>\n"
+      "<LimitMode>1</LimitMode>\n"
+      "<Value>91.25</Value></Result>\n"
+      "\n"
+      "</Prtg>\n"
+      "\n";
+  for (const char* parallel : {"--parallel=1", "--parallel=4"}) {
+    SCOPED_TRACE(parallel);
+    ExpectOutput(RunProgram(files, {parallel, "x", "ITEM=North,STORAGE"}), expected, 0);
+  }
 }
 
 }  // namespace

@@ -176,10 +176,7 @@ TEST(ParallelRun, NoPasswordOnAChildsCommandLineOrInItsEnvironment) {
   ChildWatcher watcher;
   ProgramResult result = RunProgram(files, {"--parallel=4", "x", "ITEM=N"});
   std::map<int, SeenChild> seen = watcher.Stop();
-  ExpectOutput(result,
-               std::string(kXmlOpening) +
-                   "\n<Text>(***) N: NoSystems=4, Processed=4, Failed=0</Text>\n\n</Prtg>\n\n",
-               0);
+  ExpectOutput(result, std::string(kXmlOpening) + XmlSummary(SummaryCounts("N", 4, 4, 0)), 0);
   // The check means something only if it saw the children.
   EXPECT_GE(seen.size(), 1u);
   for (const auto& [pid, child] : seen) {
@@ -197,10 +194,7 @@ TEST(ParallelRun, SystemsAreMeasuredAtTheSameTime) {
   Clock::time_point start = Clock::now();
   ProgramResult result = RunProgram(files, {"--parallel=6", "x", "ITEM=N"});
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(6));
-  ExpectOutput(result,
-               std::string(kXmlOpening) +
-                   "\n<Text>(***) N: NoSystems=6, Processed=6, Failed=0</Text>\n\n</Prtg>\n\n",
-               0);
+  ExpectOutput(result, std::string(kXmlOpening) + XmlSummary(SummaryCounts("N", 6, 6, 0)), 0);
 }
 
 TEST(ParallelRun, NoSystemStartsAfterAnOutcomeThatEndsTheRun) {
@@ -384,8 +378,7 @@ HostFile GlobalListing(const std::string& names) {
 
 /// The end of a run of item N with every system processed.
 std::string AllProcessed(int systems) {
-  return std::string(kXmlOpening) + "\n<Text>" + SummaryCounts("N", systems, systems, 0) +
-         "</Text>\n\n</Prtg>\n\n";
+  return std::string(kXmlOpening) + XmlSummary(SummaryCounts("N", systems, systems, 0));
 }
 
 TEST(ParallelRun, WhatTheRunHoldsIsBoundedByNNotByTheListing) {
