@@ -243,6 +243,14 @@ class Parser {
       if (!ParseInt(value, 0, 1000, &system.cpu_rows)) return Fail("cpu_rows is from 0 to 1000");
       return true;
     }
+    if (key == "collected_hours_ago") {
+      int hours = 0;
+      if (!ParseInt(value, 0, 100000, &hours)) {
+        return Fail("collected_hours_ago is from 0 to 100000");
+      }
+      system.collected_hours_ago = hours;
+      return true;
+    }
     if (key == "trace_block") return OnOff(setting, &system.trace_block);
     if (key == "trace_line") {
       system.trace_lines.push_back(value);

@@ -59,6 +59,9 @@ struct SystemConfig {
   std::string crash;
   bool crash_by_fault = false;
   int cpu_rows = 1;
+  // When set, FS_A_DATE and FS_A_TIME tell the moment this many hours
+  // before the call, in the system's local time (RFCTZONE, RFCDAYST).
+  std::optional<int> collected_hours_ago;
   bool trace_block = true;
   std::vector<std::string> trace_lines;
   // Encoded field bytes by SAP field or parameter name.

@@ -1,6 +1,8 @@
 #include "rfcsim/records.h"
 
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -179,7 +181,50 @@ std::string DefaultText(std::string_view name, const SystemConfig& system) {
   return {};
 }
 
+std::string FieldBytes(const FieldDef& field, const SystemConfig& system);
+
+// The system's local time's difference from UTC in seconds: RFCTZONE as
+// configured (or its default), an hour more when RFCDAYST is "X".
+long long LocalOffsetSeconds(const SystemConfig& system) {
+  const FieldDef* zone = nullptr;
+  const FieldDef* summer = nullptr;
+  for (const FieldDef& field : FindStructure("RFCSI")->fields) {
+    if (field.name == "RFCTZONE") zone = &field;
+    if (field.name == "RFCDAYST") summer = &field;
+  }
+  std::string text = FieldBytes(*zone, system);
+  long long offset = std::strtoll(text.c_str(), nullptr, 10);
+  if (FieldBytes(*summer, system) == "X") offset += 3600;
+  return offset;
+}
+
+// FS_A_DATE "YYYYMMDD" or FS_A_TIME "HHMMSS" of the full hour `hours_ago`
+// hours before the current one, in the system's local time: as a collector
+// that runs on the hour gathers them. The two fields are built apart, so
+// they agree as long as no hour begins between them.
+std::string CollectedAt(const FieldDef& field, const SystemConfig& system, int hours_ago) {
+  using namespace std::chrono;
+  const sys_seconds local = floor<hours>(system_clock::now()) - hours(hours_ago) +
+                            seconds(LocalOffsetSeconds(system));
+  const sys_days day = floor<days>(local);
+  char text[16];
+  if (field.name == "FS_A_DATE") {
+    const year_month_day date(day);
+    std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  } else {
+    const hh_mm_ss<seconds> time(local - day);
+    std::snprintf(text, sizeof text, "%02d%02d%02d", static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+  }
+  return text;
+}
+
 std::string FieldBytes(const FieldDef& field, const SystemConfig& system) {
+  if (system.collected_hours_ago && (field.name == "FS_A_DATE" || field.name == "FS_A_TIME")) {
+    return CollectedAt(field, system, *system.collected_hours_ago);
+  }
   if (auto configured = system.values.find(field.name); configured != system.values.end()) {
     return configured->second;
   }

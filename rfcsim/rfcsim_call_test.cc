@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,31 @@ TEST(RfcCallTest, Db4InfoPacksTheSizes) {
   EXPECT_EQ(record.substr(44, 8), std::string("\x00\x00\x00\x00\x12\x34\x56\x7C", 8));
   EXPECT_EQ(record.substr(52, 8), std::string("\x00\x00\x00\x00\x00\x00\x99\x9D", 8));
   EXPECT_EQ(record.substr(60, 8), std::string("\x00\x00\x00\x00\x00\x00\x25\xFF", 8));
+}
+
+TEST(RfcCallTest, CollectedHoursAgoTellsTheFullHourInTheSystemsLocalTime) {
+  // The full hour 30 hours back, 4 hours behind UTC, as "YYYYMMDDHHMMSS".
+  auto expected = [] {
+    using namespace std::chrono;
+    const sys_seconds local = floor<hours>(system_clock::now()) - hours(30) - hours(4);
+    const sys_days day = floor<days>(local);
+    const year_month_day date(day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02u%02d0000", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(floor<hours>(local - day).count()));
+    return std::string(text);
+  };
+  const std::string before = expected();
+  RfcConnectionHandle handle = Open("sapage01", 6, "100", "MONITOR", "secret");
+  ASSERT_NE(handle, 0u);
+  Outcome outcome = CallFunction(handle, "DB02_DB4_GET_INFO");
+  rfc.close(handle);
+  const std::string after = expected();
+  ASSERT_EQ(outcome.receive_code, 0);
+  const std::string gathered(outcome.db02.data() + 10, 14);  // FS_A_DATE, FS_A_TIME
+  // An hour may begin during the call.
+  EXPECT_TRUE(gathered == before || gathered == after) << gathered << " " << before;
 }
 
 TEST(RfcCallTest, CpuRowsFillTheTable) {

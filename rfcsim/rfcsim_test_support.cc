@@ -74,6 +74,17 @@ client = 100
 user = MONITOR
 password = secret
 open = handler
+
+# Its collector ran 30 hours ago, by its clock in New York in summer.
+[system AGE]
+host = sapage01
+sysnr = 06
+client = 100
+user = MONITOR
+password = secret
+RFCTZONE = -18000
+RFCDAYST = X
+collected_hours_ago = 30
 )";
 
 void RFC_CALL RecordingHandler(const char* operation) { handler_operations.push_back(operation); }
