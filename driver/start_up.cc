@@ -41,7 +41,8 @@ constexpr std::string_view kUsage =
     "  --help               print this text\n"
     "  --version            print the program's name and version\n"
     "\n"
-    "Parameter keywords: ITEM=, #, @, $, %, ,SYSLOG, CH=, ,HOST=, ,NO=, GIGABYTE\n";
+    "Parameter keywords: ITEM=, #, @, $, %, ,SYSLOG, CH=, ,HOST=, ,NO=, GIGABYTE,\n"
+    "                    ,STORAGE\n";
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;

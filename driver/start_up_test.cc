@@ -202,7 +202,8 @@ Options (before PROFILE):
   --help               print this text
   --version            print the program's name and version
 
-Parameter keywords: ITEM=, #, @, $, %, ,SYSLOG, CH=, ,HOST=, ,NO=, GIGABYTE
+Parameter keywords: ITEM=, #, @, $, %, ,SYSLOG, CH=, ,HOST=, ,NO=, GIGABYTE,
+                    ,STORAGE
 )usage");
 }
 

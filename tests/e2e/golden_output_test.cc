@@ -738,6 +738,13 @@ TEST(GoldenOutput, HighestSystemAspUsedOneAfterAnotherAndSideBySide) {
     SCOPED_TRACE(parallel);
     ExpectOutput(RunProgram(files, {parallel, "x", "ITEM=North,STORAGE"}), expected, 0);
   }
+  // A global run takes the keyword from its allocation line.
+  std::vector<HostFile> global = files;
+  global.push_back({std::string(kProgramFilesDir) + "SAP Quadrant.Gbl",
+                    ListingLine("PRD", "H1.P00#F.P00#H2.P00#W.P00#") + "\n" +
+                        AllocationLine("PRD", std::string(kSensorItem) + ",Item=North,Storage") +
+                        "\n"});
+  ExpectOutput(RunProgram(global, {"--parallel=4", "global", "PRD"}), expected, 0);
 }
 
 }  // namespace
