@@ -1,12 +1,17 @@
-// Fuzzes the packed-decimal conversion and the size figure: the first eight
-// input bytes as the sizing reads a size field, all bytes after the first
-// with the first as the number of decimals, and the input as figure text.
-// The NetWeaver library's decimal text of each field's number must come back
-// as the text its bytes give, and any text as a field's text or nothing.
+// Fuzzes the packed-decimal conversion and the figures read from it: the
+// first eight input bytes as the sizing reads a size field and as the
+// storage figures read SYS_ASP_P, all bytes after the first with the first
+// as the number of decimals, and the input as figure text and as the date,
+// time and time zone of the data age. The NetWeaver library's decimal text
+// of each field's number must come back as the text its bytes give, and any
+// text as a field's text or nothing.
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 
 #include "collect/db4_sizing.h"
+#include "collect/storage_figures.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -58,6 +63,49 @@ void CheckDecimalForm(std::string_view decimal, std::size_t length, unsigned dec
   if (decimals > 0) Require(text[1 + digits - decimals] == '.');
 }
 
+// A share of the system ASP is 0 to 100 percent, of a text that is a sign
+// and digits with at most one point, and its whole percent is the text's.
+void CheckShare(std::string_view text) {
+  std::optional<std::uint32_t> share = AspHundredths(text);
+  if (!share) return;
+  Require(*share <= 10000);
+  Require(text[0] == '+' || text[0] == '-');
+  std::string_view number = text.substr(1);
+  Require(number.find_first_not_of("0123456789.") == std::string_view::npos);
+  Require(std::count(number.begin(), number.end(), '.') <= 1);
+  unsigned whole = 0;
+  std::string_view digits = number.substr(0, number.find('.'));
+  digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+  if (!digits.empty()) std::from_chars(digits.data(), digits.data() + digits.size(), whole);
+  Require(whole == *share / 100);
+}
+
+// A moment read from a local date and time, written back in the same local
+// time, gives the same date and time; a zone lies within 15 hours of UTC.
+void CheckMoment(std::string_view text) {
+  using namespace std::chrono;
+  auto part = [&](std::size_t at, std::size_t length) {
+    return std::string(text.substr(std::min(at, text.size()), length));
+  };
+  const std::string date = part(0, 8), time = part(8, 6);
+  std::optional<seconds> offset = LocalTimeOffset({part(14, 6), part(20, 1)});
+  if (!offset) return;
+  Require(abs(*offset) <= hours(15));
+  std::optional<sys_seconds> moment = UtcMoment(date, time, *offset);
+  if (!moment) return;
+  const sys_seconds local = *moment + *offset;
+  const sys_days day = floor<days>(local);
+  const year_month_day ymd(day);
+  const hh_mm_ss<seconds> clock(local - day);
+  char again[32];
+  std::snprintf(again, sizeof again, "%04d%02u%02u%02d%02d%02d", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()));
+  Require(again == date + time);
+  Require(WholeHoursBetween(*moment, *moment - seconds(1)) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -65,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text = PackedToText(data, 8, 0);
     CheckSign(text, data[7], 15);
     CheckFigure(text);
+    CheckShare(PackedToText(data, 8, 5));
   }
   if (size >= 1) {
     const unsigned decimals = data[0] % 32;
@@ -80,5 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFigure(text);
   }
   CheckFigure(AsText(data, size));
+  CheckShare(AsText(data, size));
+  CheckMoment(AsText(data, size));
   return 0;
 }
