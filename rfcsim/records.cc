@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -204,8 +204,8 @@ long long LocalOffsetSeconds(const SystemConfig& system) {
 // they agree as long as no hour begins between them.
 std::string CollectedAt(const FieldDef& field, const SystemConfig& system, int hours_ago) {
   using namespace std::chrono;
-  const sys_seconds local = floor<hours>(system_clock::now()) - hours(hours_ago) +
-                            seconds(LocalOffsetSeconds(system));
+  const sys_seconds local =
+      floor<hours>(system_clock::now()) - hours(hours_ago) + seconds(LocalOffsetSeconds(system));
   const sys_days day = floor<days>(local);
   char text[16];
   if (field.name == "FS_A_DATE") {

@@ -903,21 +903,8 @@ TEST(FaultInjection, SingleSystemRunFaultsTheOtherSuitesLeaveOut) {
 // its output written out in full.
 TEST(FaultInjection, EachWayAMultiSystemRunEndsWrittenOut) {
   const std::string dir(kProgramFilesDir);
-  // The channels of a summary of three systems: one processed, one failed,
-  // one profile missing.
-  const std::string channels =
-      "\n<Result><Channel>Systems</Channel>\n<Unit>Count</Unit>\n<Value>3</Value></Result>\n"
-      "\n<Result><Channel>Processed</Channel>\n<Unit>Count</Unit>\n<LimitMinError>1</LimitMinError>"
-      "\n<LimitErrorMsg>No listed system was processed</LimitErrorMsg>\n<LimitMode>1</LimitMode>"
-      "\n<Value>1</Value></Result>\n"
-      "\n<Result><Channel>Failed</Channel>\n<Unit>Count</Unit>"
-      "\n<LimitMaxWarning>0</LimitMaxWarning>"
-      "\n<LimitWarningMsg>A listed system failed</LimitWarningMsg>\n<LimitMode>1</LimitMode>"
-      "\n<Value>1</Value></Result>\n"
-      "\n<Result><Channel>Profiles Missing</Channel>\n<Unit>Count</Unit>"
-      "\n<LimitMaxWarning>0</LimitMaxWarning>"
-      "\n<LimitWarningMsg>The profile of a listed system is missing</LimitWarningMsg>"
-      "\n<LimitMode>1</LimitMode>\n<Value>1</Value></Result>\n";
+  const std::string summary =
+      XmlSummaryEnd("(***) North: NoSystems=3, Processed=1, Failed=1") + "\n";
   const struct {
     const char* name;
     SimSystem b;
@@ -925,14 +912,11 @@ TEST(FaultInjection, EachWayAMultiSystemRunEndsWrittenOut) {
     std::string out;
   } kCases[] = {
       {"summary, B's logon refused", SystemAt("SB", "hostb", "02").Set("password", "other"), 0,
-       "\n<Prtg>\n\n\n<Text>(***) North: NoSystems=3, Processed=1, Failed=1</Text>\n" + channels +
-           "\n</Prtg>\n\n"},
+       "\n<Prtg>\n\n" + summary},
       // Its message stands in front of the summary, outside the text element.
       {"summary, the last system's sizing failed",
        SystemAt("SB", "hostb", "02").Set("DB02_DB4_GET_INFO", "exception NO_DATA"), 0,
-       "\n<Prtg>\n\nError 1012: Exception.: NO_DATA\n<Text>(***) North: NoSystems=3, Processed=1, "
-       "Failed=1</Text>\n" +
-           channels + "\n</Prtg>\n\n"},
+       "\n<Prtg>\n\nError 1012: Exception.: NO_DATA" + summary},
       {"B on another database ends the run",
        SystemAt("SB", "hostb", "02").Set("RFCDBSYS", "ORACLE"), 2,
        "\n<Prtg>\n\n<Error>1</Error>\n<Text>Error 1018: DataBase mismatch !</Text>\n</Prtg>\n"},

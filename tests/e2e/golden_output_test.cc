@@ -182,37 +182,8 @@ TEST(GoldenOutput, MultiSystemSummary) {
        0,
        "\n"
        "<Prtg>\n"
-       "\n"
-       "\n"
-       "<Text>(***) A&amp;B&lt;C&gt;: NoSystems=1, Processed=0, Failed=0</Text>\n"
-       "\n"
-       "<Result><Channel>Systems</Channel>\n"
-       "<Unit>Count</Unit>\n"
-       "<Value>1</Value></Result>\n"
-       "\n"
-       "<Result><Channel>Processed</Channel>\n"
-       "<Unit>Count</Unit>\n"
-       "<LimitMinError>1</LimitMinError>\n"
-       "<LimitErrorMsg>No listed system was processed</LimitErrorMsg>\n"
-       "<LimitMode>1</LimitMode>\n"
-       "<Value>0</Value></Result>\n"
-       "\n"
-       "<Result><Channel>Failed</Channel>\n"
-       "<Unit>Count</Unit>\n"
-       "<LimitMaxWarning>0</LimitMaxWarning>\n"
-       "<LimitWarningMsg>A listed system failed</LimitWarningMsg>\n"
-       "<LimitMode>1</LimitMode>\n"
-       "<Value>0</Value></Result>\n"
-       "\n"
-       "<Result><Channel>Profiles Missing</Channel>\n"
-       "<Unit>Count</Unit>\n"
-       "<LimitMaxWarning>0</LimitMaxWarning>\n"
-       "<LimitWarningMsg>The profile of a listed system is missing</LimitWarningMsg>\n"
-       "<LimitMode>1</LimitMode>\n"
-       "<Value>1</Value></Result>\n"
-       "\n"
-       "</Prtg>\n"
-       "\n"},
+       "\n" +
+           XmlSummaryEnd("(***) A&B<C>: NoSystems=1, Processed=0, Failed=0") + "\n"},
       {"Tessaryn",
        {one_missing},
        {"--mode=Tessaryn", "x", "ITEM=Z"},
@@ -246,39 +217,11 @@ TEST(GoldenOutput, MultiSystemSummary) {
        "\n"
        "* HH:MM:SS H.P00, hosth, DSH, 08, 100 State=Processed\n"
        "\n"
-       "* HH:MM:SS W.P00, hostw, DSW, 09, 100 State=Rfc Failure\n"
-       "\n"
-       "<Text>(***) North: NoSystems=3, Processed=1, Failed=1</Text>\n"
-       "\n"
-       "<Result><Channel>Systems</Channel>\n"
-       "<Unit>Count</Unit>\n"
-       "<Value>3</Value></Result>\n"
-       "\n"
-       "<Result><Channel>Processed</Channel>\n"
-       "<Unit>Count</Unit>\n"
-       "<LimitMinError>1</LimitMinError>\n"
-       "<LimitErrorMsg>No listed system was processed</LimitErrorMsg>\n"
-       "<LimitMode>1</LimitMode>\n"
-       "<Value>1</Value></Result>\n"
-       "\n"
-       "<Result><Channel>Failed</Channel>\n"
-       "<Unit>Count</Unit>\n"
-       "<LimitMaxWarning>0</LimitMaxWarning>\n"
-       "<LimitWarningMsg>A listed system failed</LimitWarningMsg>\n"
-       "<LimitMode>1</LimitMode>\n"
-       "<Value>1</Value></Result>\n"
-       "\n"
-       "<Result><Channel>Profiles Missing</Channel>\n"
-       "<Unit>Count</Unit>\n"
-       "<LimitMaxWarning>0</LimitMaxWarning>\n"
-       "<LimitWarningMsg>The profile of a listed system is missing</LimitWarningMsg>\n"
-       "<LimitMode>1</LimitMode>\n"
-       "<Value>1</Value></Result>\n"
-       "\n"
-       "</Prtg>\n"
-       "\n"
-       "\n"
-       "* HH:MM:SS SAP Kestrelon now processed...\n"},
+       "* HH:MM:SS W.P00, hostw, DSW, 09, 100 State=Rfc Failure\n" +
+           XmlSummaryEnd("(***) North: NoSystems=3, Processed=1, Failed=1") +
+           "\n"
+           "\n"
+           "* HH:MM:SS SAP Kestrelon now processed...\n"},
       {"Mirabel: one processed, one failed, one profile missing",
        {{work_item_file, ItemLine("H.P00#W.P00#M.P00#") + "\n"},
         ListedProfile(kWorkDir, "H.P00", "DSH", "hosth", "08"),
@@ -288,37 +231,8 @@ TEST(GoldenOutput, MultiSystemSummary) {
        0,
        "\n"
        "<Prtg>\n"
-       "\n"
-       "\n"
-       "<Text>(***) North: NoSystems=3, Processed=1, Failed=1</Text>\n"
-       "\n"
-       "<Result><Channel>Systems</Channel>\n"
-       "<Unit>Count</Unit>\n"
-       "<Value>3</Value></Result>\n"
-       "\n"
-       "<Result><Channel>Processed</Channel>\n"
-       "<Unit>Count</Unit>\n"
-       "<LimitMinError>1</LimitMinError>\n"
-       "<LimitErrorMsg>No listed system was processed</LimitErrorMsg>\n"
-       "<LimitMode>1</LimitMode>\n"
-       "<Value>1</Value></Result>\n"
-       "\n"
-       "<Result><Channel>Failed</Channel>\n"
-       "<Unit>Count</Unit>\n"
-       "<LimitMaxWarning>0</LimitMaxWarning>\n"
-       "<LimitWarningMsg>A listed system failed</LimitWarningMsg>\n"
-       "<LimitMode>1</LimitMode>\n"
-       "<Value>1</Value></Result>\n"
-       "\n"
-       "<Result><Channel>Profiles Missing</Channel>\n"
-       "<Unit>Count</Unit>\n"
-       "<LimitMaxWarning>0</LimitMaxWarning>\n"
-       "<LimitWarningMsg>The profile of a listed system is missing</LimitWarningMsg>\n"
-       "<LimitMode>1</LimitMode>\n"
-       "<Value>1</Value></Result>\n"
-       "\n"
-       "</Prtg>\n"
-       "\n"},
+       "\n" +
+           XmlSummaryEnd("(***) North: NoSystems=3, Processed=1, Failed=1") + "\n"},
       {"Tessaryn with console report lines",
        {{work_item_file, ItemLine("H.P00#") + "\n"},
         ListedProfile(kWorkDir, "H.P00", "DSH", "hosth", "08"),
@@ -485,13 +399,19 @@ constexpr std::string_view kStorageChannelsXml =
     "<LimitMode>1</LimitMode>\n"
     "<Value>4</Value></Result>\n";
 
+/// A document of the worked example with the date and time of
+/// StorageLandscape().
+std::string InTheFuture(std::string_view example) {
+  std::string document(example);
+  constexpr std::string_view kGathered = ",Date=20240115,Time=083000,";
+  document.replace(document.find(kGathered), kGathered.size(), ",Date=20991231,Time=120000,");
+  return document;
+}
+
 /// The worked example's XML document with the storage channels after the
 /// sizes.
 std::string StorageXml() {
-  std::string document(kExampleXml);
-  std::string_view text_at = "\n<Text>(PRD) Kestrelon: Info=DB4,Date=20240115,Time=083000";
-  document.replace(document.find(text_at), text_at.size(),
-                   "\n<Text>(PRD) Kestrelon: Info=DB4,Date=20991231,Time=120000");
+  std::string document = InTheFuture(kExampleXml);
   document.insert(document.rfind("\n</Prtg>\n"), kStorageChannelsXml);
   return document;
 }
@@ -508,46 +428,27 @@ TEST(GoldenOutput, StorageFiguresInEachMode) {
        {work, StorageLandscape()},
        {"--mode=Tessaryn", "PRD", ",STORAGE"},
        0,
-       "\n"
-       "# (PRD) Kestrelon: Info=DB4,Date=20991231,Time=120000,Sid=PRD     \n"
-       "\n"
-       "Message.DB_Table_Sizes: DB-Table Sizes (MByte)\n"
-       "Statistic.DB_Table_Sizes: 1234\n"
-       "\n"
-       "Message.Prim_Key_Sizes: Prim.Key Sizes (MByte)\n"
-       "Statistic.Prim_Key_Sizes: 0\n"
-       "\n"
-       "Message.Index_Sizes: Index Sizes (MByte)\n"
-       "Statistic.Index_Sizes: 2\n"
-       "\n"
-       "Message.DBase_Size: DBase Size (MByte)\n"
-       "Statistic.DBase_Size: 1238\n"
-       "\n"
-       "Message.System_ASP_Used: System ASP Used (%)\n"
-       "Statistic.System_ASP_Used: 87.12\n"
-       "\n"
-       "Message.Data_Age: Data Age (h)\n"
-       "Statistic.Data_Age: 0\n"
-       "\n"
-       "Message.Objects_Missing_in_DB: Objects Missing in DB (#)\n"
-       "Statistic.Objects_Missing_in_DB: 3\n"
-       "\n"
-       "Message.Objects_Missing_in_DDIC: Objects Missing in DDIC (#)\n"
-       "Statistic.Objects_Missing_in_DDIC: 4\n"},
+       InTheFuture(kExampleTessaryn) +
+           "\n"
+           "Message.System_ASP_Used: System ASP Used (%)\n"
+           "Statistic.System_ASP_Used: 87.12\n"
+           "\n"
+           "Message.Data_Age: Data Age (h)\n"
+           "Statistic.Data_Age: 0\n"
+           "\n"
+           "Message.Objects_Missing_in_DB: Objects Missing in DB (#)\n"
+           "Statistic.Objects_Missing_in_DB: 3\n"
+           "\n"
+           "Message.Objects_Missing_in_DDIC: Objects Missing in DDIC (#)\n"
+           "Statistic.Objects_Missing_in_DDIC: 4\n"},
       {"Corvane",
        {work, StorageLandscape()},
        {"--mode=Corvane", "PRD", ",STORAGE"},
        0,
-       "\n"
-       "# (PRD) Kestrelon: Info=DB4,Date=20991231,Time=120000,Sid=PRD     \n"
-       "> DB-Table Sizes: 1234 MByte\n"
-       "> Prim.Key Sizes: 0 MByte\n"
-       "> Index Sizes: 2 MByte\n"
-       "> DBase Size: 1238 MByte\n"
-       "> System ASP Used: 87.12 %\n"
-       "> Data Age: 0 h\n"
-       "> Objects Missing in DB: 3 #\n"
-       "> Objects Missing in DDIC: 4 #\n"},
+       InTheFuture(kExampleCorvane) + "> System ASP Used: 87.12 %\n"
+                                      "> Data Age: 0 h\n"
+                                      "> Objects Missing in DB: 3 #\n"
+                                      "> Objects Missing in DDIC: 4 #\n"},
       {"Corvane CH=5",
        {work, StorageLandscape()},
        {"--mode=Corvane", "PRD", ",STORAGE,CH=5"},
@@ -562,9 +463,7 @@ TEST(GoldenOutput, StorageFiguresInEachMode) {
        {prtg, StorageLandscape()},
        {"PRD", "STORAGE"},
        0,
-       std::string(kExampleXml)
-           .replace(std::string(kExampleXml).find("Date=20240115,Time=083000"), 25,
-                    "Date=20991231,Time=120000")},
+       InTheFuture(kExampleXml)},
   });
 }
 
@@ -689,51 +588,22 @@ TEST(GoldenOutput, HighestSystemAspUsedOneAfterAnotherAndSideBySide) {
           .Add(SystemAt("S2", "host2", "03").Set("SYS_ASP_P", "91.25999"))
           .Add(SystemAt("SW", "hostw", "04").Set("password", "other").Set("SYS_ASP_P", "99"))
           .File()};
-  const std::string expected =
-      "\n"
-      "<Prtg>\n"
-      "\n"
-      "\n"
-      "<Text>(***) North: NoSystems=4, Processed=2, Failed=2</Text>\n"
-      "\n"
-      "<Result><Channel>Systems</Channel>\n"
-      "<Unit>Count</Unit>\n"
-      "<Value>4</Value></Result>\n"
-      "\n"
-      "<Result><Channel>Processed</Channel>\n"
-      "<Unit>Count</Unit>\n"
-      "<LimitMinError>1</LimitMinError>\n"
-      "<LimitErrorMsg>No listed system was processed</LimitErrorMsg>\n"
-      "<LimitMode>1</LimitMode>\n"
-      "<Value>2</Value></Result>\n"
-      "\n"
-      "<Result><Channel>Failed</Channel>\n"
-      "<Unit>Count</Unit>\n"
-      "<LimitMaxWarning>0</LimitMaxWarning>\n"
-      "<LimitWarningMsg>A listed system failed</LimitWarningMsg>\n"
-      "<LimitMode>1</LimitMode>\n"
-      "<Value>2</Value></Result>\n"
-      "\n"
-      "<Result><Channel>Profiles Missing</Channel>\n"
-      "<Unit>Count</Unit>\n"
-      "<LimitMaxWarning>0</LimitMaxWarning>\n"
-      "<LimitWarningMsg>The profile of a listed system is missing</LimitWarningMsg>\n"
-      "<LimitMode>1</LimitMode>\n"
-      "<Value>0</Value></Result>\n"
-      "\n"
-      "<Result><Channel>Highest System ASP Used</Channel>\n"
-      "<Unit>Percent</Unit>\n"
-      "<Float>1</Float>\n"
-      "<LimitMaxError>95</LimitMaxError>\n"
-      "<LimitMaxWarning>90</LimitMaxWarning>\n"
-      "<LimitErrorMsg>System ASP more than 95 percent used: at 100 percent the system "
-      "stops</LimitErrorMsg>\n"
-      "<LimitWarningMsg>System ASP more than 90 percent used</LimitWarningMsg>\n"
-      "<LimitMode>1</LimitMode>\n"
-      "<Value>91.25</Value></Result>\n"
-      "\n"
-      "</Prtg>\n"
-      "\n";
+  // The summary's end in the XML family, the highest share of the systems
+  // processed before the closing "</Prtg>".
+  std::string expected =
+      "\n<Prtg>\n\n" + XmlSummaryEnd("(***) North: NoSystems=4, Processed=2, Failed=2") + "\n";
+  expected.insert(expected.rfind("\n</Prtg>\n"),
+                  "\n"
+                  "<Result><Channel>Highest System ASP Used</Channel>\n"
+                  "<Unit>Percent</Unit>\n"
+                  "<Float>1</Float>\n"
+                  "<LimitMaxError>95</LimitMaxError>\n"
+                  "<LimitMaxWarning>90</LimitMaxWarning>\n"
+                  "<LimitErrorMsg>System ASP more than 95 percent used: at 100 percent the system "
+                  "stops</LimitErrorMsg>\n"
+                  "<LimitWarningMsg>System ASP more than 90 percent used</LimitWarningMsg>\n"
+                  "<LimitMode>1</LimitMode>\n"
+                  "<Value>91.25</Value></Result>\n");
   for (const char* parallel : {"--parallel=1", "--parallel=4"}) {
     SCOPED_TRACE(parallel);
     ExpectOutput(RunProgram(files, {parallel, "x", "ITEM=North,STORAGE"}), expected, 0);
