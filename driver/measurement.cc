@@ -1,5 +1,7 @@
 #include "driver/measurement.h"
 
+#include <chrono>
+
 #include "collect/cpu_status.h"
 #include "collect/system_info.h"
 #include "output/messages.h"
@@ -16,8 +18,8 @@ std::string FailedCheckMessage(const std::string& message, RfcOperations& librar
   return area.str();
 }
 
-// GET_CPU_ALL, RFC_SYSTEM_INFO with the database check, and the sizing on
-// the open connection.
+// GET_CPU_ALL, RFC_SYSTEM_INFO with the database check, and the sizing with
+// the storage figures the run asks for, on the open connection.
 void MeasureOpenSystem(RfcOperations& library, const SystemToMeasure& system,
                        SystemMeasurement& measured) {
   measured.end = MeasurementEnd::kEndsRun;
