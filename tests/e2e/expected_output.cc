@@ -93,6 +93,24 @@ std::string MaskTimes(std::string_view text) {
   return ::testing::AssertionSuccess();
 }
 
+std::vector<std::string> ParsedChannels(std::string_view document) {
+  pugi::xml_document parsed;
+  pugi::xml_node prtg;
+  ::testing::AssertionResult found = ParsePrtg(document, parsed, prtg);
+  EXPECT_TRUE(found);
+  std::vector<std::string> channels;
+  if (!found) return channels;
+  for (pugi::xml_node result : prtg.children("Result")) {
+    std::string line;
+    for (pugi::xml_node element : result.children()) {
+      if (!line.empty()) line += " ";
+      line += std::string(element.name()) + "=" + element.text().get();
+    }
+    channels.push_back(line);
+  }
+  return channels;
+}
+
 ::testing::AssertionResult ParsesWithText(std::string_view document, std::string_view message) {
   pugi::xml_document parsed;
   pugi::xml_node prtg;

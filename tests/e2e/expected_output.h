@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/e2e/program_run.h"
@@ -55,6 +56,12 @@ std::string MaskTimes(std::string_view text);
 /// reads `message` once the entities are resolved.
 ::testing::AssertionResult ParsesAsErrorDocument(std::string_view document,
                                                  std::string_view message);
+
+/// The Result elements of `document`, parsed as XML, as PRTG reads them:
+/// each one line of its elements' names and texts, "NAME=TEXT" joined by
+/// blanks ("Channel=Data Age Unit=TimeHours ... Value=0"). A document that
+/// does not parse fails the test.
+std::vector<std::string> ParsedChannels(std::string_view document);
 
 /// Succeeds when `document` parses as XML and Prtg/Text reads `message`.
 ::testing::AssertionResult ParsesWithText(std::string_view document, std::string_view message);

@@ -467,6 +467,55 @@ TEST(GoldenOutput, StorageFiguresInEachMode) {
   });
 }
 
+TEST(GoldenOutput, NewChannelsReadAsPrtgReadsThem) {
+  // The storage channels and the summary's, parsed as XML: what PRTG takes
+  // of them, element by element.
+  const std::string asp_limits =
+      " LimitMaxError=95 LimitMaxWarning=90 LimitErrorMsg=System ASP more than 95 percent "
+      "used: at 100 percent the system stops LimitWarningMsg=System ASP more than 90 percent "
+      "used LimitMode=1";
+  ProgramResult storage =
+      RunProgram({PrtgProfile(UsableProfile()), StorageLandscape()}, {"PRD", "GIGABYTE,STORAGE"});
+  const std::vector<std::string> sizes = {
+      "Channel=DB-Table Sizes Unit=Custom CustomUnit=GByte Value=1",
+      "Channel=Prim.Key Sizes Unit=Custom CustomUnit=GByte Value=0",
+      "Channel=Index Sizes Unit=Custom CustomUnit=GByte Value=0",
+      "Channel=DBase Size Unit=Custom CustomUnit=GByte Value=1",
+  };
+  std::vector<std::string> expected = sizes;
+  expected.push_back("Channel=System ASP Used Unit=Percent Float=1" + asp_limits + " Value=87.12");
+  expected.push_back(
+      "Channel=Data Age Unit=TimeHours LimitMaxWarning=48 LimitWarningMsg=The database figures "
+      "are more than 48 hours old: is the DB02 collector running? LimitMode=1 Value=0");
+  expected.push_back(
+      "Channel=Objects Missing in DB Unit=Count LimitMaxWarning=0 LimitWarningMsg=Objects of "
+      "the ABAP dictionary are missing in the database (see DB02) LimitMode=1 Value=3");
+  expected.push_back(
+      "Channel=Objects Missing in DDIC Unit=Count LimitMaxWarning=0 LimitWarningMsg=Objects of "
+      "the database are missing in the ABAP dictionary (see DB02) LimitMode=1 Value=4");
+  EXPECT_EQ(ParsedChannels(storage.out), expected);
+
+  // Mirabel finds the item file and the profiles in the working directory.
+  const std::string item_file = std::string(kWorkDir) + "Quadrant.Prf";
+  ProgramResult summary =
+      RunProgram({{item_file, ItemLine("H.P00#M.P00#") + "\n"},
+                  ListedProfile(kWorkDir, "H.P00", "DSH", "hosth", "08"),
+                  LandscapeWith(SystemAt("SH", "hosth", "08").Set("SYS_ASP_P", "96.5"))},
+                 {"--mode=Mirabel", "x", "ITEM=N,STORAGE"});
+  EXPECT_EQ(
+      ParsedChannels(summary.out),
+      (std::vector<std::string>{
+          "Channel=Systems Unit=Count Value=2",
+          "Channel=Processed Unit=Count LimitMinError=1 LimitErrorMsg=No listed system was "
+          "processed LimitMode=1 Value=1",
+          "Channel=Failed Unit=Count LimitMaxWarning=0 LimitWarningMsg=A listed system "
+          "failed LimitMode=1 Value=0",
+          "Channel=Profiles Missing Unit=Count LimitMaxWarning=0 LimitWarningMsg=The "
+          "profile of a listed system is missing LimitMode=1 Value=1",
+          "Channel=Highest System ASP Used Unit=Percent Float=1" + asp_limits + " Value=96.50",
+      }));
+}
+
 TEST(GoldenOutput, StorageFiguresThatAreNone) {
   // The trace file an earlier run left: the classic library's remark on a
   // failed step names it.
