@@ -37,7 +37,7 @@ set(CPACK_PACKAGE_NAME kestrelon)
 set(CPACK_PACKAGE_VENDOR Kestrelon)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "PRTG EXE/XML custom sensor measuring SAP DB4 databases")
+    "PRTG EXE/Script Advanced sensor measuring SAP DB4 databases")
 set(CPACK_GENERATOR ZIP)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL sensor simulation)
