@@ -29,6 +29,12 @@ inline std::string_view FromColumn(std::string_view text, std::size_t column) {
   return text.size() < column ? std::string_view() : text.substr(column - 1);
 }
 
+/// True when every character of `text` is a decimal digit, 0 to 9; also for
+/// the empty text.
+inline bool AllDecimalDigits(std::string_view text) {
+  return text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 /// The number that the whole of `text` writes in decimal, as from_chars reads
 /// it: digits, after a minus sign for a signed type only; no blank, no plus,
 /// nothing after. nullopt for anything else or a number `Number` cannot hold.

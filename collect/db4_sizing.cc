@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "output/channel_writer.h"
 #include "output/messages.h"
 
@@ -77,11 +78,8 @@ std::string DecimalToPackedText(std::string_view decimal, std::size_t length, un
   std::string_view fraction;
   if (whole.size() < decimal.size()) fraction = decimal.substr(whole.size() + 1);
   const std::size_t digits = length > 0 ? 2 * length - 1 : 0;
-  auto all_digits = [](std::string_view text) {
-    return text.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  if (whole.empty() || !all_digits(whole) || !all_digits(fraction) || fraction.size() > decimals ||
-      decimals > digits) {
+  if (whole.empty() || !AllDecimalDigits(whole) || !AllDecimalDigits(fraction) ||
+      fraction.size() > decimals || decimals > digits) {
     return "";
   }
   whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));

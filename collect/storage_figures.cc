@@ -13,15 +13,8 @@ using std::chrono::sys_seconds;
 
 constexpr std::chrono::hours kMostZoneOffset{14};
 
-bool AllDigits(std::string_view text) {
-  return text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 // The number of a text of decimal digits alone; nullopt for anything else.
-std::optional<unsigned> Digits(std::string_view text) {
-  if (text.empty() || !AllDigits(text)) return std::nullopt;
-  return DecimalNumber<unsigned>(text);
-}
+std::optional<unsigned> Digits(std::string_view text) { return DecimalNumber<unsigned>(text); }
 
 std::string InvalidFigure(std::string_view field) {
   return MessageText(Message::kInvalidFigure, {field});
@@ -79,10 +72,9 @@ std::optional<std::uint32_t> AspHundredths(std::string_view packed_text) {
   std::string_view number = packed_text.substr(1);
   std::string_view whole = number.substr(0, number.find('.'));
   std::string_view fraction = whole.size() < number.size() ? number.substr(whole.size() + 1) : "";
-  if (!AllDigits(fraction)) return std::nullopt;
-  whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+  if (!AllDecimalDigits(fraction)) return std::nullopt;
   std::optional<unsigned> percent = whole.empty() ? std::optional<unsigned>(0) : Digits(whole);
-  if (!percent || whole.size() > 3) return std::nullopt;
+  if (!percent) return std::nullopt;
   bool fraction_zero = fraction.find_first_not_of('0') == std::string_view::npos;
   // Minus zero is zero; anything else below zero, or above 100, is no share.
   if ((negative && (*percent > 0 || !fraction_zero)) || *percent > 100 ||
