@@ -9,7 +9,6 @@ NextListedSystem TakeListedSystem(const RunTexts& run, RunState& state) {
   ++state.counters.systems;
   std::string name = TakeListingEntry(state.allocation.ServerListing);
   FilePtr profile = OpenForReading(run.paths, run.ProfileDir.str() + name);
-  if (!profile) ++state.counters.profiles_missing;
   return {std::move(name), std::move(profile)};
 }
 

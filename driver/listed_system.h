@@ -38,7 +38,7 @@ struct NextListedSystem {
 
 /// Takes the next name off the listing and counts it as a system, then opens
 /// its profile. A system whose profile does not open is counted among the
-/// systems and as a missing profile, neither processed nor failed.
+/// systems alone, neither processed nor failed: a missing profile.
 NextListedSystem TakeListedSystem(const RunTexts& run, RunState& state);
 
 /// Reads a listed profile into `state.connection`, with the values of the

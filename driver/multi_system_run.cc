@@ -20,7 +20,7 @@ void WriteSummaryChannels(const RunTexts& run, const ListingCounters& counters, 
   const std::string systems = std::to_string(counters.systems);
   const std::string processed = std::to_string(counters.processed);
   const std::string failed = std::to_string(counters.failed);
-  const std::string missing = std::to_string(counters.profiles_missing);
+  const std::string missing = std::to_string(counters.ProfilesMissing());
   const ParameterKeywords& keywords = run.keywords;
   WriteChannel(output, keywords,
                {.name = "Systems", .value = systems, .prtg_unit = PrtgUnit::kCount});

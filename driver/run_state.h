@@ -26,9 +26,9 @@ struct ListingCounters {
   unsigned systems = 0;
   unsigned processed = 0;
   unsigned failed = 0;
-  /// Listed systems whose profile file could not be opened: counted among
-  /// the systems and neither processed nor failed.
-  unsigned profiles_missing = 0;
+  /// Listed systems whose profile file could not be opened: every other
+  /// listed system is counted as processed or failed once it is measured.
+  unsigned ProfilesMissing() const { return systems - processed - failed; }
   /// The highest share of the system ASP in use of the processed systems,
   /// in hundredths of a percent (",STORAGE").
   std::uint32_t highest_asp_used = 0;
