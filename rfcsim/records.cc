@@ -186,15 +186,9 @@ std::string FieldBytes(const FieldDef& field, const SystemConfig& system);
 // The system's local time's difference from UTC in seconds: RFCTZONE as
 // configured (or its default), an hour more when RFCDAYST is "X".
 long long LocalOffsetSeconds(const SystemConfig& system) {
-  const FieldDef* zone = nullptr;
-  const FieldDef* summer = nullptr;
-  for (const FieldDef& field : FindStructure("RFCSI")->fields) {
-    if (field.name == "RFCTZONE") zone = &field;
-    if (field.name == "RFCDAYST") summer = &field;
-  }
-  std::string text = FieldBytes(*zone, system);
-  long long offset = std::strtoll(text.c_str(), nullptr, 10);
-  if (FieldBytes(*summer, system) == "X") offset += 3600;
+  std::string zone = FieldBytes(*FindSettableValue("RFCTZONE"), system);
+  long long offset = std::strtoll(zone.c_str(), nullptr, 10);
+  if (FieldBytes(*FindSettableValue("RFCDAYST"), system) == "X") offset += 3600;
   return offset;
 }
 
