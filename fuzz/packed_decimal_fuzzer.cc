@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 
 #include "collect/db4_sizing.h"
 #include "collect/storage_figures.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/local_time_text.h"
 
 namespace {
 
@@ -93,16 +93,7 @@ void CheckMoment(std::string_view text) {
   Require(abs(*offset) <= hours(15));
   std::optional<sys_seconds> moment = UtcMoment(date, time, *offset);
   if (!moment) return;
-  const sys_seconds local = *moment + *offset;
-  const sys_days day = floor<days>(local);
-  const year_month_day ymd(day);
-  const hh_mm_ss<seconds> clock(local - day);
-  char again[32];
-  std::snprintf(again, sizeof again, "%04d%02u%02u%02d%02d%02d", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                static_cast<int>(clock.seconds().count()));
-  Require(again == date + time);
+  Require(LocalDateTimeText(*moment, *offset) == date + time);
   Require(WholeHoursBetween(*moment, *moment - seconds(1)) == 0);
 }
 

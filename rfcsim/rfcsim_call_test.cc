@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "rfcsim/rfcsim_test_support.h"
+#include "tests/support/local_time_text.h"
 
 namespace rfcsim_test {
 namespace {
@@ -49,14 +50,7 @@ TEST(RfcCallTest, CollectedHoursAgoTellsTheFullHourInTheSystemsLocalTime) {
   // The full hour 30 hours back, 4 hours behind UTC, as "YYYYMMDDHHMMSS".
   auto expected = [] {
     using namespace std::chrono;
-    const sys_seconds local = floor<hours>(system_clock::now()) - hours(30) - hours(4);
-    const sys_days day = floor<days>(local);
-    const year_month_day date(day);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02u%02u%02d0000", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(floor<hours>(local - day).count()));
-    return std::string(text);
+    return LocalDateTimeText(floor<hours>(system_clock::now()) - hours(30), -hours(4));
   };
   const std::string before = expected();
   RfcConnectionHandle handle = Open("sapage01", 6, "100", "MONITOR", "secret");

@@ -7,16 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "rfcsim/rfcsim_resolve.h"
 #include "tests/support/test_files.h"
 
 namespace rfcsim_test {
 namespace {
-
-template <typename Function>
-void Resolve(void* library, const char* name, Function* function) {
-  *function = reinterpret_cast<Function>(dlsym(library, name));
-  ASSERT_NE(*function, nullptr) << name << ": " << dlerror();
-}
 
 // Enters a fresh working directory with the landscape and loads the
 // library.

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <utility>
 
+#include "rfcsim/rfcsim_resolve.h"
+
 namespace rfcsim_test {
 namespace {
 
@@ -88,12 +90,6 @@ collected_hours_ago = 30
 )";
 
 void RFC_CALL RecordingHandler(const char* operation) { handler_operations.push_back(operation); }
-
-template <typename Function>
-void Resolve(void* library, const char* name, Function* function) {
-  *function = reinterpret_cast<Function>(dlsym(library, name));
-  ASSERT_NE(*function, nullptr) << name << ": " << dlerror();
-}
 
 // Creates the working directory with the landscape, enters it, loads the
 // library and installs the recording error handler.

@@ -6,7 +6,6 @@
 // the library failure report whole, so that a fault in the program's output
 // code cannot hide behind a test that builds its expectation the same way.
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "tests/e2e/landscape.h"
 #include "tests/e2e/program_run.h"
 #include "tests/e2e/sample_files.h"
+#include "tests/support/local_time_text.h"
 
 namespace {
 
@@ -563,17 +563,8 @@ TEST(GoldenOutput, StorageFiguresThatAreNone) {
 /// `offset` ahead of UTC.
 std::pair<std::string, std::string> LocalDateAndTime(std::chrono::sys_seconds utc,
                                                      std::chrono::seconds offset) {
-  using namespace std::chrono;
-  const sys_seconds local = utc + offset;
-  const sys_days day = floor<days>(local);
-  const year_month_day date(day);
-  const hh_mm_ss<seconds> time(local - day);
-  char date_text[16], time_text[16];
-  std::snprintf(date_text, sizeof date_text, "%04d%02u%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  std::snprintf(time_text, sizeof time_text, "%02d%02d%02d", static_cast<int>(time.hours().count()),
-                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
-  return {date_text, time_text};
+  const std::string text = LocalDateTimeText(utc, offset);
+  return {text.substr(0, 8), text.substr(8)};
 }
 
 TEST(GoldenOutput, DataAgeAcrossTwoTimeZones) {
