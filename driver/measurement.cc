@@ -42,6 +42,7 @@ void MeasureOpenSystem(RfcOperations& library, const SystemToMeasure& system,
   if (sizes.failure) {
     measured.end = MeasurementEnd::kSizingFailed;
     measured.message = *sizes.failure;
+    measured.figure_invalid = sizes.outcome.code == 0;
     return;
   }
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
@@ -50,6 +51,7 @@ void MeasureOpenSystem(RfcOperations& library, const SystemToMeasure& system,
   if (storage.failure) {
     measured.end = MeasurementEnd::kSizingFailed;
     measured.message = *storage.failure;
+    measured.figure_invalid = true;
     return;
   }
   measured.end = MeasurementEnd::kMeasured;

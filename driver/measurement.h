@@ -22,8 +22,8 @@
 /// How the measurement of a system ended.
 enum class MeasurementEnd {
   /// No connection: the profile was unusable, or the open failed (the
-  /// message is then the open's refusal, or empty when the classic library
-  /// refused).
+  /// message is then the open's refusal, or empty when no refusal was
+  /// given).
   kNotOpened,
   /// A fault that ends the whole run: GET_CPU_ALL or RFC_SYSTEM_INFO failed
   /// (the message carries the trace file's remark, cut to the message area),
@@ -44,6 +44,9 @@ struct SystemMeasurement {
   /// database passed the check.
   std::optional<std::string> reported_host;
   DatabaseSizes sizes;  // kMeasured
+  /// kSizingFailed by a figure that is none (Error 1120) rather than by the
+  /// call: the call succeeded, so the library has no remark to add.
+  bool figure_invalid = false;
   /// Lines for a person that the open kept rather than printed
   /// (ConnectionContext::kept_lines).
   std::string kept_lines;

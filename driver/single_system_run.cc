@@ -35,6 +35,7 @@ std::string FailureMessage(const RunTexts& run, RfcOperations& library,
       if (!measured.message.empty()) return measured.message;
       return MessageText(Message::kRfcOpenFailed, {destination});
     case MeasurementEnd::kSizingFailed:
+      if (measured.figure_invalid) return measured.message;
       return measured.message + library.FailureRemark(run.paths);
     default:
       return measured.message;

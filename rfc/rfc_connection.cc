@@ -7,6 +7,7 @@
 
 #include "output/messages.h"
 #include "rfc/destination_entry.h"
+#include "rfc/rfc_failure.h"
 
 namespace {
 
@@ -153,6 +154,18 @@ void AnnounceConnectionFile(const ConnectionContext& context, const ConnectionPa
   }
 }
 
+// Error 1011 for an open the library refused, with the library's own reason
+// ("Name or password is incorrect") when it gives one: otherwise that reason
+// would stand only in the trace file.
+std::string OpenRefusal(const RfcLibrary& rfc, const ConnectionParameters& profile) {
+  RfcErrorInfo error{};
+  rfc.RfcLastError(&error);
+  std::string text = MessageText(Message::kRfcOpenFailed, {profile.Destination.view()});
+  std::string_view reason = RfcRecordText(error.message);
+  if (!reason.empty()) text.append(" - ").append(reason);
+  return text;
+}
+
 }  // namespace
 
 std::int32_t SystemNumber(std::string_view text) {
@@ -197,6 +210,7 @@ RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParam
     RfcConnectionHandle handle = rfc.RfcOpen(&session.open_options);
     WriteRunLog(session.log, context.paths, context.keywords.syslog,
                 static_cast<std::int32_t>(handle), "RfcOpen called", "");
+    if (handle == 0 && refusal != nullptr) *refusal = OpenRefusal(rfc, profile);
     return handle;
   }
   if (plan.way != OpenWay::kDestinationFile) return 0;
@@ -209,5 +223,6 @@ RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParam
   RfcConnectionHandle handle = rfc.RfcOpenEx(connect_string->c_str(), &error_info);
   WriteRunLog(session.log, context.paths, context.keywords.syslog,
               static_cast<std::int32_t>(handle), "RfcOpenEx called", "");
+  if (handle == 0 && refusal != nullptr) *refusal = OpenRefusal(rfc, profile);
   return handle;
 }

@@ -118,6 +118,8 @@ OpenPlan PlanRfcOpen(RfcSession& session, const ConnectionParameters& profile,
 /// profile, RfcOpenEx by a connect string of the destination's parameters)
 /// and answers its handle; 0 when none was opened (the library refused, the plan is kNone, or the
 /// connect string of the destination's parameters grows past kMaxConnectString).
+/// When the library refused, `*refusal` (when given) gets Error 1011 with " - "
+/// and RfcLastError's message, or Error 1011 alone when the library gives none.
 RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParameters& profile,
                                       const ConnectionContext& context,
                                       std::string* refusal = nullptr);

@@ -904,7 +904,8 @@ TEST(BadInput, ListingOfHundredsOfProfiles) {
       "RfcCall RFC_SYSTEM_INFO -> 0\nRfcReceive RFC_SYSTEM_INFO -> 0\n"
       "RfcCall DB02_DB4_GET_INFO -> 0\nRfcReceive DB02_DB4_GET_INFO -> 0\n";
   EXPECT_EQ(ConnectionEvents(left[std::string(kJournalFile)]),
-            "RfcOpen -> 1\n" + calls + "RfcClose handle=1\nRfcOpen -> 0\n");
+            "RfcOpen -> 1\n" + calls +
+                "RfcClose handle=1\nRfcOpen -> 0\nRfcLastError -> key=\"RFC_ERROR_LOGON_FAILURE\"\n");
 }
 
 TEST(BadInput, MarkupAndQuotesComeBackExactly) {
@@ -925,7 +926,8 @@ TEST(BadInput, MarkupAndQuotesComeBackExactly) {
       {"destination",
        {PrtgProfileFile(ProfileWithValue(kDestination, "D" + mk)), LandscapeText().File()},
        {"prd"},
-       Error("Error 1011: RFC-Open for D" + mk + " failed !")},
+       Error("Error 1011: RFC-Open for D" + mk + " failed !" +
+             OpenFailureReason("partner 'sapprd:sapgw00' not reached"))},
       {"sensor name",
        {{kGlobalFile, Listing("A.P00#") + kAllocationN}},
        {"global", "S" + mk},

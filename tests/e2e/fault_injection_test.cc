@@ -46,13 +46,18 @@ std::string WithOpen(std::string text, bool through_file) {
 }
 
 /// The open that answered `handle`; through the NetWeaver stand-in a failed
-/// one answers the code `refusal`.
+/// one answers the code `refusal`, through the classic one it is followed by
+/// RfcLastError, which tells the program why (the key of that code).
 std::string Open(int handle, std::string_view refusal = "RFC_COMMUNICATION_FAILURE") {
   if (NetWeaverRuns()) {
     return "RfcOpenConnection -> " +
            (handle != 0 ? std::to_string(handle) : "null " + std::string(refusal)) + "\n";
   }
-  return std::string(kOpen) + " -> " + std::to_string(handle) + "\n";
+  std::string open = std::string(kOpen) + " -> " + std::to_string(handle) + "\n";
+  if (handle != 0) return open;
+  const bool logon = refusal == "RFC_LOGON_FAILURE";
+  return open + "RfcLastError -> key=\"" +
+         (logon ? "RFC_ERROR_LOGON_FAILURE" : "RFC_ERROR_COMMUNICATION") + "\"\n";
 }
 std::string Close(int handle) {
   return ByLibrary("RfcClose", "RfcCloseConnection") + " handle=" + std::to_string(handle) + "\n";
@@ -327,7 +332,7 @@ std::vector<MultiCase> MultiCases() {
        {{"open", "handler"}},
        Ending::kReportAtB,
        RfcErrorReport(std::string(kOpen), "RFC_ERROR_COMMUNICATION", broken, during_open),
-       Open(0) + "ErrorHandler operation=\"" + std::string(kOpen) + "\"\n" +
+       std::string(kOpen) + " -> 0\nErrorHandler operation=\"" + std::string(kOpen) + "\"\n" +
            ReportEnd("RFC_ERROR_COMMUNICATION"),
        false,
        RfcErrorText(std::string(kOpen), "RFC_ERROR_COMMUNICATION", broken, during_open)});
@@ -767,13 +772,13 @@ std::vector<SingleCase> SingleCases() {
        2,
        "Error 1018: DataBase mismatch !",
        Open(1) + CallsBefore("DB02_DB4_GET_INFO") + Close(1)},
-      // The stand-in saw no failure: the classic remark comes from the older
-      // trace file; through the NetWeaver library nothing follows.
+      // The stand-in saw no failure, so nothing follows, not even the older
+      // trace file's error.
       {"negative CST_SIZE",
        {},
        {{"CST_SIZE", "-1"}},
        2,
-       "Error 1120: Invalid CST_SIZE figure received..." + ByLibrary(" - from an older run", ""),
+       "Error 1120: Invalid CST_SIZE figure received...",
        Open(1) + kAllCalls + Close(1)},
       {"wrong user",
        {},

@@ -517,9 +517,8 @@ TEST(GoldenOutput, NewChannelsReadAsPrtgReadsThem) {
 }
 
 TEST(GoldenOutput, StorageFiguresThatAreNone) {
-  // The trace file an earlier run left: the classic library's remark on a
-  // failed step names it.
-  const std::string remark = ByLibrary(" - from an older run", "");
+  // The trace file an earlier run left: a figure that is none comes after a
+  // successful call, so its message does not quote that file.
   const HostFile trace = {std::string(kTraceFile), "ERROR       from an older run\n"};
   auto with = [](std::string_view field, std::string_view value) {
     return LandscapeWith(ReachableSystem().Set(field, value));
@@ -530,27 +529,27 @@ TEST(GoldenOutput, StorageFiguresThatAreNone) {
        {prtg, trace, with("SYS_ASP_P", "100.00001")},
        {"PRD", ",STORAGE"},
        2,
-       ErrorDocument("Error 1120: Invalid SYS_ASP_P figure received..." + remark)},
+       ErrorDocument("Error 1120: Invalid SYS_ASP_P figure received...")},
       {"a blank date",
        {prtg, trace, with("FS_A_DATE", "hex 2020202020202020")},
        {"PRD", ",STORAGE"},
        2,
-       ErrorDocument("Error 1120: Invalid FS_A_DATE figure received..." + remark)},
+       ErrorDocument("Error 1120: Invalid FS_A_DATE figure received...")},
       {"a time that is none",
        {prtg, trace, with("FS_A_TIME", "246000")},
        {"PRD", ",STORAGE"},
        2,
-       ErrorDocument("Error 1120: Invalid FS_A_DATE figure received..." + remark)},
+       ErrorDocument("Error 1120: Invalid FS_A_DATE figure received...")},
       {"a time zone that is none",
        {prtg, trace, with("RFCTZONE", "CET")},
        {"PRD", ",STORAGE"},
        2,
-       ErrorDocument("Error 1120: Invalid RFCTZONE figure received..." + remark)},
+       ErrorDocument("Error 1120: Invalid RFCTZONE figure received...")},
       {"a negative count",
        {prtg, trace, with("CST_MIS_DD", "-3")},
        {"PRD", ",STORAGE"},
        2,
-       ErrorDocument("Error 1120: Invalid CST_MIS_DD figure received..." + remark)},
+       ErrorDocument("Error 1120: Invalid CST_MIS_DD figure received...")},
       {"without the keyword the storage figures are not read",
        {prtg, trace, with("SYS_ASP_P", "-5")},
        {"PRD"},

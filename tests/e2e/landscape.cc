@@ -201,9 +201,7 @@ std::string OpenOf(std::string_view destination, std::string_view host) {
                          : "RfcOpen dest=\"" + std::string(destination) + "\"";
 }
 
-std::string OpenFailureReason(std::string_view message) {
-  return ByLibrary("", " - " + std::string(message));
-}
+std::string OpenFailureReason(std::string_view message) { return " - " + std::string(message); }
 
 void ExpectCallSequence(std::string_view journal, std::string_view classic_sequence) {
   if (!NetWeaverRuns()) {

@@ -135,9 +135,9 @@ std::string ByLibrary(std::string_view classic, std::string_view netweaver);
 /// host.
 std::string OpenOf(std::string_view destination, std::string_view host);
 
-/// What follows "Error 1011: RFC-Open for DEST failed !": nothing through the
-/// classic library, " - " and the library's message through the NetWeaver
-/// library.
+/// What follows "Error 1011: RFC-Open for DEST failed !": " - " and the
+/// library's message (RfcLastError's, or the NetWeaver error record's; the
+/// two stand-ins give the same texts).
 std::string OpenFailureReason(std::string_view message);
 
 /// Checks the journal of a run against the call sequence a case expects of

@@ -35,6 +35,8 @@ std::string Changed(std::string profile, std::string_view label, std::string_vie
 }
 
 const std::string kOpenFailed = "Error 1011: RFC-Open for PRD failed !";
+/// An open the stand-in refused for the values it was handed.
+const std::string kLogonRefused = kOpenFailed + " - Name or password is incorrect (repeat logon)";
 
 /// The options of one RfcOpen as the journal writes them; texts are written
 /// quoted, as the journal does, or as null.
@@ -143,7 +145,11 @@ TEST(RfcOpenOptions, JournalShowsWhatTheOpenHandsOver) {
     if (c.open.handle != 0) {
       ExpectOutput(run.result, DefaultDocument(), 0);
     } else {
-      ExpectErrorDocument(run.result, kOpenFailed);
+      // Without a host the stand-in reaches no system; with wrong values it
+      // refuses the logon.
+      ExpectErrorDocument(run.result, c.open.host == "null"
+                                          ? kOpenFailed + " - partner ':sapgw00' not reached"
+                                          : kLogonRefused);
     }
   }
 }
@@ -280,7 +286,7 @@ TEST(RfcOpenOptions, DestinationFileEntryGoesIntoTheConnectString) {
        {"PRD"},
        "RfcOpenEx connect=\"CLIENT=100 USER=MONITOR PASSWD=wrong LANG=D TYPE=A ASHOST=sapprd "
        "SYSNR=00\" -> 0\n",
-       ErrorDocument(kOpenFailed),
+       ErrorDocument(kLogonRefused),
        2},
       {"no entry of the destination in its file: nothing is opened",
        {DestinationFile("PRD", SapRfcEntry("QAS", "sapprd", "00"))},
@@ -452,7 +458,7 @@ TEST(NetWeaverOpen, DestinationFileEntryGoesIntoThePairs) {
        NwOpenLine("CLIENT=\"100\" USER=\"MONITOR\" PASSWD=\"wrong\" LANG=\"D\" TYPE=\"A\" "
                   "ASHOST=\"sapprd\" SYSNR=\"00\"",
                   "null RFC_LOGON_FAILURE"),
-       ErrorDocument(kOpenFailed + " - Name or password is incorrect (repeat logon)"),
+       ErrorDocument(kLogonRefused),
        2},
       {"no entry of the destination in its file: nothing is opened",
        {DestinationFile("PRD", SapRfcEntry("QAS", "sapprd", "00"))},

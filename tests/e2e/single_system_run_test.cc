@@ -422,11 +422,10 @@ TEST(SingleSystemRun, DatabaseCheckComparesThreeCharacters) {
   }
 }
 
-// A bad figure comes after a successful call: the classic run adds the
-// trace file's remark, the NetWeaver run nothing, since that library's call
-// reported no failure.
+// A bad figure comes after a successful call: nothing follows the message,
+// since the library reported no failure; a trace file an older run left is
+// not quoted.
 TEST(SingleSystemRun, BadSizeFigureEndsTheRun) {
-  static const std::string no_trace = ByLibrary(" - Look for Trace-File", "");
   static const struct {
     const char* name;
     SimSystem system;
@@ -436,27 +435,27 @@ TEST(SingleSystemRun, BadSizeFigureEndsTheRun) {
       {"negative TAB_SIZE, no trace file",
        ExampleSystem().Set("TAB_SIZE", "-5"),
        {},
-       "Error 1120: Invalid TAB_SIZE figure received..." + no_trace},
+       "Error 1120: Invalid TAB_SIZE figure received..."},
       {"CST_SIZE with a nibble that is no digit",
        ExampleSystem().Set("CST_SIZE", "hex 00000000000A250C"),
        {},
-       "Error 1120: Invalid CST_SIZE figure received..." + no_trace},
+       "Error 1120: Invalid CST_SIZE figure received..."},
       {"negative IDX_SIZE, remark from an older trace file",
        ExampleSystem().Set("IDX_SIZE", "-2500"),
        {kOldTrace},
-       "Error 1120: Invalid IDX_SIZE figure received..." + ByLibrary(" - from an older run", "")},
+       "Error 1120: Invalid IDX_SIZE figure received..."},
       {"TAB_SIZE with the minus sign half-byte B",
        ExampleSystem().Set("TAB_SIZE", "hex 000000000012345B"),
        {},
-       "Error 1120: Invalid TAB_SIZE figure received..." + no_trace},
+       "Error 1120: Invalid TAB_SIZE figure received..."},
       {"IDX_SIZE whose last half-byte is a digit, no sign",
        ExampleSystem().Set("IDX_SIZE", "hex 0000000000123455"),
        {},
-       "Error 1120: Invalid IDX_SIZE figure received..." + no_trace},
+       "Error 1120: Invalid IDX_SIZE figure received..."},
       {"the first bad field is named",
        ExampleSystem().Set("IDX_SIZE", "-1").Set("CST_SIZE", "hex 0000000000000F0C"),
        {},
-       "Error 1120: Invalid CST_SIZE figure received..." + no_trace},
+       "Error 1120: Invalid CST_SIZE figure received..."},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -627,8 +626,8 @@ TEST(SingleSystemRun, EachWayItEndsWrittenOut) {
        "<Prtg>\n<Error>1</Error>\n<Text>Error 1015: Other Failure raised ! - DB02_DB4_GET_INFO "
        "failed with code 23</Text>\n</Prtg>\n"},
       {"a size that is no figure", "TAB_SIZE", "-5", 2,
-       "<Prtg>\n<Error>1</Error>\n<Text>Error 1120: Invalid TAB_SIZE figure received..." +
-           ByLibrary(" - Look for Trace-File", "") + "</Text>\n</Prtg>\n"},
+       "<Prtg>\n<Error>1</Error>\n<Text>Error 1120: Invalid TAB_SIZE figure received..."
+       "</Text>\n</Prtg>\n"},
       // The NetWeaver library has no error handler: the same fault is a
       // broken connection there.
       {"the library's error handler", "GET_CPU_ALL", "handler", NetWeaverRuns() ? 2 : 1,
