@@ -10,7 +10,7 @@
 namespace {
 
 // The README's table of messages: code to message, each message without the
-// remark in parentheses that may follow its "...".
+// remark in parentheses that may follow its "..." or " !".
 std::map<std::string, std::string> ReadmeMessages() {
   std::ifstream readme(std::string(KESTRELON_SOURCE_DIR) + "/README.md");
   std::map<std::string, std::string> messages;
@@ -26,8 +26,10 @@ std::map<std::string, std::string> ReadmeMessages() {
     std::size_t bar = line.find(" | ", 2);
     std::string code = line.substr(2, bar - 2);
     std::string message = line.substr(bar + 3, line.size() - bar - 5);
-    std::size_t remark = message.find("... (");
-    if (remark != std::string::npos) message.resize(remark + 3);
+    for (std::string_view end : {"...", " !"}) {
+      std::size_t remark = message.find(std::string(end) + " (");
+      if (remark != std::string::npos) message.resize(remark + end.size());
+    }
     messages[code] = message;
   }
   return messages;

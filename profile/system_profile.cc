@@ -22,6 +22,7 @@ struct ProfileField {
   Handling handling;
   bool (*assign)(ConnectionParameters&, std::string_view);
   std::size_t (*length)(const ConnectionParameters&);
+  std::size_t capacity;  // the most characters the field holds
 };
 
 template <auto Member>
@@ -32,8 +33,9 @@ template <auto Member>
 std::size_t FieldLength(const ConnectionParameters& p) {
   return (p.*Member).size();
 }
-#define KESTRELON_FIELD(member) \
-  AssignField<&ConnectionParameters::member>, FieldLength<&ConnectionParameters::member>
+#define KESTRELON_FIELD(member)                                                             \
+  AssignField<&ConnectionParameters::member>, FieldLength<&ConnectionParameters::member>, \
+      decltype(ConnectionParameters::member)::kCapacity
 
 // In the order of the minimum-length checks.
 const ProfileField kProfileFields[] = {
@@ -50,6 +52,11 @@ const ProfileField kProfileFields[] = {
     {"Gwservice..:", 2, Handling::kCopy, KESTRELON_FIELD(Gwservice)},
 };
 #undef KESTRELON_FIELD
+
+// "1 character", "3 characters".
+std::string CharactersText(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " character" : " characters");
+}
 
 // The destination names the file "SapRfc." + destination in the working
 // directory: a separator, a drive or ".." would name a file elsewhere.
@@ -88,9 +95,16 @@ class ProfileRead {
       return Fail(Message::kPasswordMissing);
     }
     for (const ProfileField& field : kProfileFields) {
-      if (field.length(parameters_) < field.minimum) return FailInvalidParameters();
+      std::size_t length = field.length(parameters_);
+      if (length == 0) return FailInvalidParameters(field, "missing");
+      if (length < field.minimum) {
+        return FailInvalidParameters(
+            field, "too short (at least " + CharactersText(field.minimum) + ")");
+      }
     }
-    if (!IsDestinationName(parameters_.Destination.view())) return FailInvalidParameters();
+    if (!IsDestinationName(parameters_.Destination.view())) {
+      return FailInvalidParameters(kProfileFields[1], "no plain name (it names a path)");
+    }
   }
 
  private:
@@ -111,7 +125,9 @@ class ProfileRead {
   // A value too long for its field is refused, never cut: it names a system
   // or a logon value, and a cut one would log on somewhere else.
   void Store(const ProfileField& field, std::string_view value) {
-    if (!field.assign(parameters_, value)) FailInvalidParameters();
+    if (!field.assign(parameters_, value)) {
+      FailInvalidParameters(field, "too long (at most " + CharactersText(field.capacity) + ")");
+    }
   }
 
   void HandlePassword(std::string_view stored) {
@@ -130,13 +146,18 @@ class ProfileRead {
     parameters_.Password.AssignCut(decoded.clear.view());
   }
 
-  void FailInvalidParameters() { Fail(Message::kInvalidParameters); }
+  // Error 1003 with the label of the field at fault and why, so that a
+  // label one dot short shows as "Sysnr......: missing" rather than as a
+  // riddle.
+  void FailInvalidParameters(const ProfileField& field, const std::string& why) {
+    Fail(Message::kInvalidParameters, " - " + std::string(field.label) + " " + why);
+  }
 
-  void Fail(Message message) {
+  void Fail(Message message, std::string_view detail = {}) {
     if (variant_ == ProfileReader::kListed) {
       parameters_.ProfileState = kProfileUnusable;
     } else if (!fault_) {
-      fault_ = MessageText(message, {profile_name_});
+      fault_ = MessageText(message, {profile_name_}).append(detail);
     }
   }
 

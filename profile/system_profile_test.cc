@@ -89,7 +89,8 @@ TEST(SystemProfileTest, LongValuesAreCutAt60ThenMustFitTheirField) {
   EXPECT_EQ(params.Extcompany.view(), company.substr(0, 60));
   // Sixty characters do not fit the 11 of a destination: refused, not cut.
   EXPECT_EQ(ReadStrict(ProfileText({{"Destination:", " PRDPRDPRDPRD"}}), params),
-            "Error 1003: Invalid Parameter(s) at PRD.P00 found...");
+            "Error 1003: Invalid Parameter(s) at PRD.P00 found... - Destination: too long (at "
+            "most 11 characters)");
 }
 
 TEST(SystemProfileTest, StrictFaultsAndTheirOrder) {
@@ -112,13 +113,15 @@ TEST(SystemProfileTest, StrictFaultsAndTheirOrder) {
        "Error 1007: Password in Profile PRD.P00 is missing..."},
       {"two-digit client",
        {{"Client.....:", " 10"}},
-       "Error 1003: Invalid Parameter(s) at PRD.P00 found..."},
+       "Error 1003: Invalid Parameter(s) at PRD.P00 found... - Client.....: too short (at least 3 "
+       "characters)"},
       {"one-letter user",
        {{"User.......:", " m"}},
-       "Error 1003: Invalid Parameter(s) at PRD.P00 found..."},
+       "Error 1003: Invalid Parameter(s) at PRD.P00 found... - User.......: too short (at least 2 "
+       "characters)"},
       {"missing gateway service",
        {{"Gwservice..:", "<none>"}},
-       "Error 1003: Invalid Parameter(s) at PRD.P00 found..."},
+       "Error 1003: Invalid Parameter(s) at PRD.P00 found... - Gwservice..: missing"},
       {"23 characters",
        {{"Password...:", " " + stored.substr(0, 23)}},
        "Error 1004: Invalid Password in Profile PRD.P00 found..."},
@@ -130,7 +133,8 @@ TEST(SystemProfileTest, StrictFaultsAndTheirOrder) {
        "Error 1005: Wrong Password in Profile PRD.P00 found..."},
       {"one-letter password",
        {{"Password...:", " " + Stored("s")}},
-       "Error 1003: Invalid Parameter(s) at PRD.P00 found..."},
+       "Error 1003: Invalid Parameter(s) at PRD.P00 found... - Password...: too short (at least 2 "
+       "characters)"},
       {"empty clear password",
        {{"Password...:", " " + Stored("")}},
        "Error 1007: Password in Profile PRD.P00 is missing..."},

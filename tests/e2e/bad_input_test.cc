@@ -36,6 +36,8 @@ const std::string kSensor(kSensorItem);
 const std::string kMissingPrd = "Error 1002: Profile prd.P00 is missing...";
 const std::string kGlobalLineTooLong = "Error 1114: Line in ProFile SAP Quadrant.Gbl too long...";
 const std::string kInvalidPrd = "Error 1003: Invalid Parameter(s) at prd.P00 found...";
+const std::string kDestinationTooLong =
+    kInvalidPrd + " - Destination: too long (at most 11 characters)";
 
 /// The bytes 1 to 31 but tab, line feed and carriage return, then DEL, bytes
 /// above 127 and a broken UTF-8 pair: everything a binary file may hold
@@ -254,7 +256,7 @@ TEST(BadInput, OverLongFileContents) {
       {"destination of 5000 characters",
        {PrtgProfileFile(ProfileWithValue(kDestination, std::string(5000, 'D'))), Landscape()},
        {"prd"},
-       Error(kInvalidPrd)},
+       Error(kDestinationTooLong)},
       {"label of 5000 characters is no label",
        {PrtgProfileFile(UsableProfile() + "Destination" + std::string(4988, '.') + ": QAS\n"),
         Landscape()},

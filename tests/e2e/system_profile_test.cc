@@ -13,6 +13,14 @@
 namespace {
 
 const std::string kInvalid = "Error 1003: Invalid Parameter(s) at prd.P00 found...";
+/// Error 1003 naming the label at fault and why.
+std::string Invalid(std::string_view label, std::string_view why) {
+  return kInvalid + " - " + std::string(label) + " " + std::string(why);
+}
+const std::string kDestinationTooLong =
+    Invalid("Destination:", "too long (at most 11 characters)");
+const std::string kDestinationPath = Invalid("Destination:", "no plain name (it names a path)");
+const std::string kClientTooShort = Invalid("Client.....:", "too short (at least 3 characters)");
 const std::string kBadForm = "Error 1004: Invalid Password in Profile prd.P00 found...";
 const std::string kBadCheck = "Error 1005: Wrong Password in Profile prd.P00 found...";
 const std::string kNoUser = "Error 1006: Username in Profile prd.P00 is missing...";
@@ -73,25 +81,34 @@ TEST(SystemProfile, StrictReaderChecks) {
       {"label in the rest of a line longer than 159 is not read",
        ProfileWithLine(kUser, std::string(159, 'c') + "User.......: monitor"), Refused(kNoUser)},
       {"destination of 12 characters", ProfileWithValue(kDestination, "PRD_LONG_12C"),
-       Refused(kInvalid)},
+       Refused(kDestinationTooLong)},
       // The destination names the file "SapRfc." + destination in the working
       // directory: never one elsewhere.
       {"destination climbing out of the working directory",
-       ProfileWithValue(kDestination, "/../../s.t"), Refused(kInvalid)},
-      {"destination with a backslash", ProfileWithValue(kDestination, "x\\PRD"), Refused(kInvalid)},
-      {"destination with a drive", ProfileWithValue(kDestination, "D:PRD"), Refused(kInvalid)},
-      {"destination with two dots", ProfileWithValue(kDestination, "PRD..X"), Refused(kInvalid)},
+       ProfileWithValue(kDestination, "/../../s.t"), Refused(kDestinationPath)},
+      {"destination with a backslash", ProfileWithValue(kDestination, "x\\PRD"),
+       Refused(kDestinationPath)},
+      {"destination with a drive", ProfileWithValue(kDestination, "D:PRD"),
+       Refused(kDestinationPath)},
+      {"destination with two dots", ProfileWithValue(kDestination, "PRD..X"),
+       Refused(kDestinationPath)},
       {"host name of 48 characters", ProfileWithValue(kHostname, std::string(48, 'h')),
-       Refused(kInvalid)},
-      {"two-digit client", ProfileWithValue(kClient, "10"), Refused(kInvalid)},
+       Refused(Invalid("Hostname...:", "too long (at most 47 characters)"))},
+      {"two-digit client", ProfileWithValue(kClient, "10"), Refused(kClientTooShort)},
       {"client digits right after the colon", ProfileWithLine(kClient, "Client.....:100"),
-       Refused(kInvalid)},
-      {"empty language", ProfileWithLine(kLanguage, "Language...: "), Refused(kInvalid)},
-      {"no Gwservice line", ProfileWithout({kGwservice}), Refused(kInvalid)},
+       Refused(kClientTooShort)},
+      {"empty language", ProfileWithLine(kLanguage, "Language...: "),
+       Refused(Invalid("Language...:", "missing"))},
+      {"no Gwservice line", ProfileWithout({kGwservice}),
+       Refused(Invalid("Gwservice..:", "missing"))},
+      // A label one dot short is no label: its field stays empty.
+      {"Sysnr label one dot short", ProfileWithLine(kSysnr, "Sysnr.....: 00"),
+       Refused(Invalid("Sysnr......:", "missing"))},
       {"password of one character", ProfileWithValue(kPassword, StoredPassword("x")),
-       Refused(kInvalid)},
+       Refused(Invalid("Password...:", "too short (at least 2 characters)"))},
       {"too long value reported at its line, before the missing user",
-       ProfileWithout({kUser}) + std::string(kDestination) + " PRD_LONG_12C\n", Refused(kInvalid)},
+       ProfileWithout({kUser}) + std::string(kDestination) + " PRD_LONG_12C\n",
+       Refused(kDestinationTooLong)},
       {"stored password of 23 characters", ProfileWithValue(kPassword, stored.substr(0, 23)),
        Refused(kBadForm)},
       {"stored password of 25 characters",
@@ -132,7 +149,7 @@ TEST(SystemProfile, ReadBeforeTheRfcLibraryIsLoaded) {
   } kCases[] = {
       {"usable profile", UsableProfile(), kNoLibrary},
       {"empty file", "", kNoUser},
-      {"two-digit client", ProfileWithValue(kClient, "10"), kInvalid},
+      {"two-digit client", ProfileWithValue(kClient, "10"), kClientTooShort},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
