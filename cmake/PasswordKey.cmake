@@ -25,9 +25,14 @@ if(NOT _kestrelon_key_length EQUAL 64
           "(32 bytes); the value given (${_kestrelon_key_length} characters) "
           "is not.")
 endif()
+# KESTRELON_DEVELOPMENT_KEY_BUILD tells the rest of the build which kind of
+# key it has (never the key): the programs' version lines and the ZIP names
+# of a build with the development key say so.
 if(KESTRELON_PASSWORD_KEY STREQUAL KESTRELON_DEVELOPMENT_PASSWORD_KEY)
+  set(KESTRELON_DEVELOPMENT_KEY_BUILD TRUE)
   message(STATUS "Password key: the development default")
 else()
+  set(KESTRELON_DEVELOPMENT_KEY_BUILD FALSE)
   message(STATUS "Password key: given at configure time")
 endif()
 

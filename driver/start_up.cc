@@ -7,6 +7,7 @@
 #include "driver/parallel_run.h"
 #include "driver/watchdog.h"
 #include "output/messages.h"
+#include "profile/key_kind.h"
 #include "profile/server_listing.h"
 #include "rfc/rfc_library.h"
 
@@ -55,8 +56,10 @@ Outcome ApplyOption(std::string_view option, RunTexts& run, Output& output, std:
     return Outcome::End(0);
   }
   if (option == "--version") {
-    std::fprintf(out, "%s %s\n", std::string(kProgramName).c_str(),
-                 std::string(kProgramVersion).c_str());
+    // A build with the development key says so: it must not reach a probe
+    // unnoticed.
+    std::fprintf(out, "%s %s%s\n", std::string(kProgramName).c_str(),
+                 std::string(kProgramVersion).c_str(), std::string(kKeyKindNote).c_str());
     return Outcome::End(0);
   }
   std::string_view name = option.substr(0, option.find('='));

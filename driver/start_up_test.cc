@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "driver/run_ending.h"
+#include "profile/key_kind.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -176,7 +177,8 @@ TEST(StartUpTest, RfcLibraryOptionTakesAFileNameAlone) {
 TEST(StartUpTest, HelpAndVersionEndTheRunWithExitCodeZero) {
   StartedRun version = Start({"--version", "prd"});
   EXPECT_EQ(version.outcome.exit_code(), 0);
-  EXPECT_EQ(version.printed, "Kestrelon Vers 4.3 / 29.08.22\n");
+  const std::string key_kind = kDevelopmentKeyBuild ? " (development key)" : "";
+  EXPECT_EQ(version.printed, "Kestrelon Vers 4.3 / 29.08.22" + key_kind + "\n");
   StartedRun help = Start({"--help"});
   EXPECT_EQ(help.outcome.exit_code(), 0);
   EXPECT_EQ(help.printed, R"usage(Usage: kestrelon [OPTIONS] PROFILE [PARAMETERS [MORE-PARAMETERS]]

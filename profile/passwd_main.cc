@@ -14,6 +14,9 @@
 // Either way it reads at most one short line per answer: 64 bytes and the line
 // end (LF or CR LF); a longer line is refused without reading the rest.
 //
+// --version prints the tool's version, and like --help says when the build
+// has the development key.
+//
 // Exit codes: 0 with the stored form on standard output; 2 when the password
 // is refused or the command line is wrong, with the reason on standard error.
 
@@ -34,12 +37,14 @@
 #include <unistd.h>
 #endif
 
+#include "output/console_report.h"
+#include "profile/key_kind.h"
 #include "profile/password.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: kestrelon-passwd [--help]\n"
+    "usage: kestrelon-passwd [--help | --version]\n"
     "Reads one password from standard input and prints its stored form for\n"
     "the \"Password...:\" line of a system profile.\n"
     "On a terminal it asks twice, without echo; from a pipe or a file it reads\n"
@@ -47,6 +52,15 @@ constexpr std::string_view kUsage =
     "The password has 2 to 9 printable ASCII characters; blanks are allowed\n"
     "inside it, not at its start or end.\n"
     "Example: kestrelon-passwd < password.txt\n";
+
+/// The last lines of --help: which key the stored forms are made with. Only
+/// the program of a build with the same key reads them.
+constexpr std::string_view kKeyKindHelp =
+    kDevelopmentKeyBuild
+        ? "This build has the development key: its stored forms suit trials and\n"
+          "tests only, and only a program built with that key reads them.\n"
+        : "This build has the key given when it was built: the program of the same\n"
+          "build reads its stored forms.\n";
 
 /// The profile reader refuses an empty password (Error 1007) and one of a
 /// single character (Error 1003), so neither is written.
@@ -231,7 +245,12 @@ int Refuse(std::string_view reason) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::cout << kUsage;
+    std::cout << kUsage << kKeyKindHelp;
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    // A build with the development key says so, like the program's.
+    std::cout << "kestrelon-passwd " << kProgramVersion << kKeyKindNote << "\n";
     return 0;
   }
   if (argc != 1) {

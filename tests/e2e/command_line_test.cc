@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "profile/key_kind.h"
 #include "tests/e2e/expected_output.h"
 #include "tests/e2e/program_run.h"
 
@@ -20,9 +21,14 @@ std::string NotBeside(std::string_view library) {
          " is no file name beside the program...";
 }
 
-TEST(CommandLine, VersionPrintsNameAndVersionOnly) {
+// A build with the development key says so after its version, so that no
+// administrator deploys one without knowing; a build with its own key names
+// no key. (Under Wine the Windows program is expected to have the key of
+// this build, as the stored passwords of the sample profiles already are.)
+TEST(CommandLine, VersionPrintsNameVersionAndDevelopmentKeyOnly) {
+  const std::string key_kind = kDevelopmentKeyBuild ? " (development key)" : "";
   ProgramResult result = RunProgram({}, {"--version"});
-  ExpectOutput(result, "Kestrelon Vers 4.3 / 29.08.22\n", 0);
+  ExpectOutput(result, "Kestrelon Vers 4.3 / 29.08.22" + key_kind + "\n", 0);
 }
 
 TEST(CommandLine, HelpPrintsUsage) {

@@ -2,6 +2,7 @@
 // prints the stored form alone; on a pseudo-terminal it asks twice without
 // echo and always leaves the terminal's echo on. A printed form is checked by
 // decoding it with the key of this build (the filler is random each run).
+// Its version line and help tell whether that key is the development key.
 //
 // The host program only: the Windows tool reads its console through the
 // console API, which a pseudo-terminal of the host does not reach, and a pipe
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "profile/key_kind.h"
 #include "profile/password.h"
 #include "tests/e2e/program_run.h"
 
@@ -257,6 +260,53 @@ TEST(PasswdEndlessInput, IsRefusedAfterAFewBytes) {
   EXPECT_EQ(stopped_by, EPIPE) << "the tool should stop reading, not the stream end";
   // What the pipe holds (64 KiB here) and one buffer the tool read.
   EXPECT_LE(written, std::uint64_t{256} << 10);
+}
+
+struct ArgumentRun {
+  std::string printed;  // standard output and standard error, as they came
+  int exit_code = -1;
+};
+
+/// Runs the tool with the one `argument`, standard input from the null
+/// device (a tool that went on to read a password would find none).
+ArgumentRun RunWithArgument(std::string_view argument) {
+  const std::string command = "'" + std::string(KESTRELON_PASSWD_BINARY) + "' " +
+                              std::string(argument) + " </dev/null 2>&1";
+  ArgumentRun run;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot start " << command;
+    return run;
+  }
+  char chunk[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) run.printed.append(chunk, got);
+  const int status = pclose(pipe);
+  if (status != -1 && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  return run;
+}
+
+// Like the program, a build with the development key says so: on the
+// version line, and at the end of the help, which tells the administrator
+// who writes the profiles that only a program with the same key reads them.
+TEST(PasswdCommandLine, VersionAndHelpTellTheKindOfKey) {
+  if (RunsWindowsProgram()) GTEST_SKIP() << "kestrelon-passwd runs on the host only";
+  const ArgumentRun version = RunWithArgument("--version");
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.printed, std::string("kestrelon-passwd Vers 4.3 / 29.08.22") +
+                                 (kDevelopmentKeyBuild ? " (development key)" : "") + "\n");
+
+  const ArgumentRun help = RunWithArgument("--help");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.printed.starts_with("usage: kestrelon-passwd [--help | --version]\n"))
+      << help.printed;
+  const std::string key_lines =
+      kDevelopmentKeyBuild
+          ? "This build has the development key: its stored forms suit trials and\n"
+            "tests only, and only a program built with that key reads them.\n"
+          : "This build has the key given when it was built: the program of the same\n"
+            "build reads its stored forms.\n";
+  EXPECT_TRUE(help.printed.ends_with(key_lines)) << help.printed;
 }
 
 /// The tool with a pseudo-terminal as standard input and standard error and
