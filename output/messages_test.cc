@@ -9,15 +9,18 @@
 
 namespace {
 
-// The README's table of messages: code to message, each message without the
-// remark in parentheses that may follow its "..." or " !".
-std::map<std::string, std::string> ReadmeMessages() {
-  std::ifstream readme(std::string(KESTRELON_SOURCE_DIR) + "/README.md");
+// The table of messages in the document `file` of the source tree (the
+// README's, or the one of the administrator's guide): the table whose header
+// begins "| Code | Message |", code to message, each message without the
+// remark in parentheses that may follow its "..." or " !". Columns after the
+// message are not read.
+std::map<std::string, std::string> DocumentMessages(std::string_view file) {
+  std::ifstream document(std::string(KESTRELON_SOURCE_DIR) + "/" + std::string(file));
   std::map<std::string, std::string> messages;
   std::string line;
   bool in_table = false;
-  while (std::getline(readme, line)) {
-    if (line == "| Code | Message |") {
+  while (std::getline(document, line)) {
+    if (line.starts_with("| Code | Message |")) {
       in_table = true;
       continue;
     }
@@ -25,10 +28,11 @@ std::map<std::string, std::string> ReadmeMessages() {
     if (!line.starts_with("| ")) break;
     std::size_t bar = line.find(" | ", 2);
     std::string code = line.substr(2, bar - 2);
-    std::string message = line.substr(bar + 3, line.size() - bar - 5);
-    for (std::string_view end : {"...", " !"}) {
-      std::size_t remark = message.find(std::string(end) + " (");
-      if (remark != std::string::npos) message.resize(remark + end.size());
+    std::size_t end = line.find(" |", bar + 3);
+    std::string message = line.substr(bar + 3, end - bar - 3);
+    for (std::string_view ending : {"...", " !"}) {
+      std::size_t remark = message.find(std::string(ending) + " (");
+      if (remark != std::string::npos) message.resize(remark + ending.size());
     }
     messages[code] = message;
   }
@@ -54,27 +58,38 @@ bool MatchesForm(std::string_view text, const MessageForm& form) {
   return text.empty();
 }
 
-TEST(MessageCatalogueTest, HoldsTheReadmesTable) {
-  std::map<std::string, std::string> readme = ReadmeMessages();
+// Expects the table of messages of `file` to hold every message of the
+// catalogue, exactly as the program writes it, and no other.
+void ExpectDocumentHoldsTheCatalogue(std::string_view file) {
+  SCOPED_TRACE(file);
+  std::map<std::string, std::string> document = DocumentMessages(file);
 #ifdef _WIN32
-  if (readme.empty()) GTEST_SKIP() << "the README is not reachable from this Windows test";
+  if (document.empty()) GTEST_SKIP() << "the document is not reachable from this Windows test";
 #endif
-  ASSERT_FALSE(readme.empty());
+  ASSERT_FALSE(document.empty());
   std::set<std::string> codes;
   for (const MessageForm& form : MessageForms()) {
     std::string code(form.code);
     SCOPED_TRACE(code);
     EXPECT_TRUE(codes.insert(code).second) << "a code twice";
-    ASSERT_TRUE(readme.contains(code)) << "not in the README";
-    std::string_view text = readme[code];
+    ASSERT_TRUE(document.contains(code)) << "not in the document";
+    std::string_view text = document[code];
     std::string number = "Error " + code + ": ";
     if (code != "none") {
       ASSERT_TRUE(text.starts_with(number)) << text;
       text.remove_prefix(number.size());
     }
-    EXPECT_TRUE(MatchesForm(text, form)) << readme[code];
+    EXPECT_TRUE(MatchesForm(text, form)) << document[code];
   }
-  EXPECT_EQ(codes.size(), readme.size()) << "the README lists a message the catalogue lacks";
+  EXPECT_EQ(codes.size(), document.size()) << "the document lists a message the catalogue lacks";
+}
+
+TEST(MessageCatalogueTest, HoldsTheReadmesTable) { ExpectDocumentHoldsTheCatalogue("README.md"); }
+
+// The guide that ships to the probe administrator lists every message with
+// what to do about it; its texts are the program's.
+TEST(MessageCatalogueTest, HoldsThePrtgGuidesTable) {
+  ExpectDocumentHoldsTheCatalogue("PRTG-GUIDE.md");
 }
 
 TEST(MessageCatalogueTest, EveryMessageHasItsForm) {
