@@ -184,7 +184,7 @@ TEST(ProfileLocation, ExeXmlModeWithoutPathFile) {
       {"found, then the RFC library named on the command line is missing",
        {Usable(kProgramFilesDir)},
        {"--rfc-library=nosuch.so", "prd"},
-       "Error 1110: RFC-Library nosuch.so is not available..."},
+       "Error 1110: RFC-Library nosuch.so is not available... - not found beside the program"},
       {"Program Files (x86)", {Usable(kProgramFilesX86Dir)}, {"prd"}, kFound},
       {"Programme before Program Files (x86)",
        {Usable(kProgrammeDir), Empty(kProgramFilesX86Dir)},

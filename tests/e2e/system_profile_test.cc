@@ -17,8 +17,7 @@ const std::string kInvalid = "Error 1003: Invalid Parameter(s) at prd.P00 found.
 std::string Invalid(std::string_view label, std::string_view why) {
   return kInvalid + " - " + std::string(label) + " " + std::string(why);
 }
-const std::string kDestinationTooLong =
-    Invalid("Destination:", "too long (at most 11 characters)");
+const std::string kDestinationTooLong = Invalid("Destination:", "too long (at most 11 characters)");
 const std::string kDestinationPath = Invalid("Destination:", "no plain name (it names a path)");
 const std::string kClientTooShort = Invalid("Client.....:", "too short (at least 3 characters)");
 const std::string kBadForm = "Error 1004: Invalid Password in Profile prd.P00 found...";
@@ -141,7 +140,8 @@ TEST(SystemProfile, StrictReaderChecks) {
 
 TEST(SystemProfile, ReadBeforeTheRfcLibraryIsLoaded) {
   // The library is loaded only for a profile that passed every check.
-  static const std::string kNoLibrary = "Error 1110: RFC-Library nosuch.so is not available...";
+  static const std::string kNoLibrary =
+      "Error 1110: RFC-Library nosuch.so is not available... - not found beside the program";
   static const struct {
     const char* name;
     std::string profile;
