@@ -78,18 +78,22 @@ Outcome ApplyOption(std::string_view option, RunTexts& run, Output& output, std:
   if (name == "--mode") {
     std::optional<OutputMode> mode = OutputModeNamed(value);
     if (!mode) {
-      return Outcome::Fail(MessageText(Message::kUnknownOutputMode, {value}));
+      return Outcome::Fail(MessageText(Message::kUnknownOutputMode, {value}) +
+                           " - the modes are EXEXML, Vantrel, Mirabel, Tessaryn and Corvane");
     }
     output.mode = *mode;
   } else if (name == "--timeout") {
     run.timeout_seconds = TimeoutSeconds(value);
     if (run.timeout_seconds == 0) {
-      return Outcome::Fail(MessageText(Message::kUnknownTimeout, {value}));
+      return Outcome::Fail(MessageText(Message::kUnknownTimeout, {value}) +
+                           " - a whole number of seconds from 1 to " +
+                           std::to_string(kMaxTimeoutSeconds));
     }
   } else if (name == "--parallel") {
     run.parallel = ParallelCount(value);
     if (run.parallel == 0) {
-      return Outcome::Fail(MessageText(Message::kUnknownParallel, {value}));
+      return Outcome::Fail(MessageText(Message::kUnknownParallel, {value}) +
+                           " - a whole number from 1 to " + std::to_string(kMaxParallel));
     }
   } else if (name == "--drive-root") {
     run.paths.drive_root = value;

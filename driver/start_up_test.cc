@@ -133,7 +133,9 @@ TEST(StartUpTest, CommandLineFaultsEndTheRunWithAnErrorDocument) {
       {{}, "Error 1001: Parameter for Profile-Name is missing !"},
       {{"--mode=EXEXML"}, "Error 1001: Parameter for Profile-Name is missing !"},
       {{"--frobnicate", "prd"}, "Error 1101: Option --frobnicate is unknown..."},
-      {{"--mode=exexml", "prd"}, "Error 1102: Output-Mode exexml is unknown..."},
+      {{"--mode=exexml", "prd"},
+       "Error 1102: Output-Mode exexml is unknown... - the modes are EXEXML, Vantrel, Mirabel, "
+       "Tessaryn and Corvane"},
       {{"--mode", "prd"}, "Error 1104: Option --mode needs a value..."},
       {{"--rfc-library=", "prd"}, "Error 1104: Option --rfc-library needs a value..."},
       {{"prd", long_parameters.c_str()}, "Error 1105: Parameters too long..."},

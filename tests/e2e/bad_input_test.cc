@@ -206,7 +206,9 @@ TEST(BadInput, OverLongCommandLine) {
       {"mode name of 10000 characters",
        {},
        {"--mode=" + m, "prd"},
-       Error(CutToDocument("Error 1102: Output-Mode " + m + " is unknown..."))},
+       Error(CutToDocument(
+           "Error 1102: Output-Mode " + m +
+           " is unknown... - the modes are EXEXML, Vantrel, Mirabel, Tessaryn and Corvane"))},
       {"unknown option of 10000 characters",
        {},
        {"--" + o, "prd"},
@@ -971,7 +973,8 @@ TEST(BadInput, MarkupAndQuotesComeBackExactly) {
       {"output mode",
        {},
        {"--mode=M" + mk, "prd"},
-       Error("Error 1102: Output-Mode M" + mk + " is unknown...")},
+       Error("Error 1102: Output-Mode M" + mk +
+             " is unknown... - the modes are EXEXML, Vantrel, Mirabel, Tessaryn and Corvane")},
   });
 }
 
