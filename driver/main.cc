@@ -51,7 +51,8 @@ void RefuseCoreFiles() {
 
 Outcome Run(int argc, char** argv, RunState& state, Clock::time_point started) {
   RunTexts run;
-  Outcome outcome = StartUp(argc, argv, run, state.output, stdout);
+  Outcome outcome =
+      StartUp(argc, argv, run, state.output, stdout, IsTerminal(stderr) ? stderr : nullptr);
   if (outcome.ended()) return outcome;
   // From here on the library may be loaded and called.
   InstallCrashReport(state.output);

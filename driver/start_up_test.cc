@@ -189,8 +189,12 @@ document. PROFILE names the system profile (extension .P00 by default),
 the parameters for the item file.
 
 Options (before PROFILE):
-  --mode=NAME          output mode: EXEXML (default), Vantrel, Mirabel,
-                       Tessaryn or Corvane
+  --mode=NAME          output mode: EXEXML (default) for PRTG; Vantrel and
+                       Mirabel print the same XML for other monitoring
+                       hosts, Tessaryn "Message." and "Statistic." lines,
+                       Corvane plain lines or one channel's bare value;
+                       outside EXEXML the profile is taken from the typed
+                       directory or the working directory
   --drive-root=DIR     host directory holding the drive letters, so that
                        C:\a\b opens DIR/C/a/b (not on Windows; default /)
   --rfc-library=NAME   the RFC library file beside the program to load
@@ -201,7 +205,10 @@ Options (before PROFILE):
   --parallel=N         measure up to N systems of a multi-system run at
                        once, in up to N child processes (1 to 32;
                        default 1, one after another)
-  --help               print this text
+  --diagnose           print what a run with PROFILE and PARAMETERS would
+                       use (program, RFC library, directories, profile)
+                       without logging on; try it first on a new probe
+  --help, -h, /?       print this text
   --version            print the program's name and version
 
 Parameter keywords: ITEM=, #, @, $, %, ,SYSLOG, CH=, ,HOST=, ,NO=, GIGABYTE,

@@ -2,12 +2,19 @@
 // argument becomes a file name and a kind of run. No files are laid out, so
 // every run that gets as far as the profile search names the file it did not
 // find, which shows the name the program derived.
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/e2e/expected_output.h"
 #include "tests/e2e/program_run.h"
+
+extern char** environ;
 
 namespace {
 
@@ -25,10 +32,75 @@ TEST(CommandLine, VersionPrintsNameAndVersionOnly) {
   ExpectOutput(result, "Kestrelon Vers 4.3 / 29.08.22\n", 0);
 }
 
+// "-h" and "/?" as the first argument are the --help that people try first;
+// later, or as a profile name after options, they are no help.
 TEST(CommandLine, HelpPrintsUsage) {
-  ProgramResult result = RunProgram({}, {"--help"}, DriveRootOption::kOmitted);
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_NE(result.out.find("--mode"), std::string::npos) << result.out;
+  ProgramResult help = RunProgram({}, {"--help"}, DriveRootOption::kOmitted);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: kestrelon ")) << help.out;
+  for (std::string_view told :
+       {"--mode", "--diagnose", "Vantrel and\n                       Mirabel print the same XML"}) {
+    EXPECT_NE(help.out.find(told), std::string::npos) << told;
+  }
+  for (const char* short_form : {"-h", "/?"}) {
+    SCOPED_TRACE(short_form);
+    ExpectOutput(RunProgram({}, {short_form}, DriveRootOption::kOmitted), help.out, 0);
+    ExpectOutput(RunProgram({}, {"--mode=Corvane", short_form}),
+                 ErrorDocument(Missing(std::string(short_form) + ".P00")), 2);
+  }
+}
+
+/// Runs the program without arguments, its standard error on a
+/// pseudo-terminal, and answers what the terminal got.
+std::string StandardErrorOnTerminal(ProgramResult& result) {
+  int terminal = -1, terminal_end = -1, out[2];
+  if (openpty(&terminal, &terminal_end, nullptr, nullptr, nullptr) != 0 || pipe(out) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal or pipe";
+    return "";
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, terminal_end, 2);
+  char program[] = KESTRELON_BINARY;
+  char* argv[] = {program, nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(terminal_end);
+  if (spawned != 0) {
+    ADD_FAILURE() << "posix_spawn failed";
+    return "";
+  }
+  char buffer[4096];
+  for (ssize_t got = 0; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+    result.out.append(buffer, got);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::string seen;
+  // The terminal's line discipline turns LF into CR LF.
+  for (ssize_t got = 0; (got = read(terminal, buffer, sizeof buffer)) > 0;)
+    seen.append(buffer, got);
+  close(out[0]);
+  close(terminal);
+  return seen;
+}
+
+// Without arguments the error document stays on standard output, where PRTG
+// reads it; a person at a terminal also gets a line on standard error.
+TEST(CommandLine, NoArgumentsPointToHelpOnATerminalOnly) {
+  if (RunsWindowsProgram()) GTEST_SKIP() << "a pseudo-terminal of the host is no Windows console";
+  const std::string document = ErrorDocument("Error 1001: Parameter for Profile-Name is missing !");
+  ProgramResult piped = RunProgram({}, {}, DriveRootOption::kOmitted);
+  ExpectOutput(piped, document, 2);
+  EXPECT_EQ(piped.err, "");
+  ProgramResult on_terminal;
+  EXPECT_EQ(StandardErrorOnTerminal(on_terminal),
+            "kestrelon: no profile named; see kestrelon --help\r\n");
+  EXPECT_EQ(on_terminal.out, document);
+  EXPECT_EQ(on_terminal.exit_code, 2);
 }
 
 TEST(CommandLine, FaultsEndTheRunBeforeAnyFileIsOpened) {
