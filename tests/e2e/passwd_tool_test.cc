@@ -41,7 +41,7 @@ constexpr seconds kTimeLimit{10};
 
 const std::string kTooLong =
     "kestrelon-passwd: the line is longer than 64 bytes; the password has at "
-    "most 9 characters\n";
+    "most 40 characters\n";
 const std::string kTooShort =
     "kestrelon-passwd: the password has fewer than 2 characters; the profile "
     "reader needs at least 2\n";
@@ -50,16 +50,20 @@ const std::string kNoInput = "kestrelon-passwd: no password on standard input\n"
 /// The refusal the encoder itself gives `clear` (none when it takes it).
 std::string EncoderRefusal(const std::string& clear) {
   std::string why;
-  if (EncodeProfilePassword(clear, AssemblePasswordKey(), 1, &why)) return "";
+  if (StoredFormFor(clear, AssemblePasswordKey(), 1, &why)) return "";
   return "kestrelon-passwd: " + why + "\n";
 }
 
-/// `out` is one stored form and its line end, and decodes to `password`.
+/// `out` is one stored form and its line end, and decodes to `password`: the
+/// short form for up to 9 characters, the long form for more.
 void ExpectStoredFormOf(const std::string& out, const std::string& password) {
-  ASSERT_EQ(out.size(), kStoredPasswordLength + 1) << out;
+  const std::size_t form_length = password.size() <= kMaxShortFormPasswordLength
+                                      ? kStoredPasswordLength
+                                      : kLongStoredPasswordLength;
+  ASSERT_EQ(out.size(), form_length + 1) << out;
   EXPECT_EQ(out.back(), '\n');
-  const DecodedPassword decoded = DecodeProfilePassword(
-      std::string_view(out).substr(0, kStoredPasswordLength), AssemblePasswordKey());
+  const DecodedPassword decoded =
+      DecodeProfilePassword(std::string_view(out).substr(0, form_length), AssemblePasswordKey());
   EXPECT_TRUE(decoded.form_ok);
   EXPECT_TRUE(decoded.check_ok);
   EXPECT_EQ(decoded.clear.view(), password);
@@ -213,6 +217,8 @@ TEST_P(PasswdThroughPipe, ReadsOneShortLine) {
 }
 
 const std::string k64(64, 'a');
+// Forty characters, as many as a stored form holds.
+const std::string k40 = "Kestrel-40:Long pass phrase/for~SAP2024!";
 
 INSTANTIATE_TEST_SUITE_P(
     PasswdInputs, PasswdThroughPipe,
@@ -221,6 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PipeCase{"NoLineEnd", "s3cr3t", "s3cr3t", ""},
                       PipeCase{"CrAtTheEnd", "s3cr3t\r", "s3cr3t", ""},
                       PipeCase{"FirstLineOnly", "first1\nsecond\n", "first1", ""},
+                      PipeCase{"Characters9", k40.substr(0, 9) + "\n", k40.substr(0, 9), ""},
+                      PipeCase{"Characters10", k40.substr(0, 10) + "\n", k40.substr(0, 10), ""},
+                      PipeCase{"Characters40", k40 + "\n", k40, ""},
+                      PipeCase{"Characters40CrLf", k40 + "\r\n", k40, ""},
+                      PipeCase{"Characters41", k40 + "!\n", "", EncoderRefusal(k40 + "!")},
                       PipeCase{"Empty", "", "", kNoInput},
                       PipeCase{"EmptyLine", "\n", "", kTooShort},
                       PipeCase{"OneCharacter", "x\n", "", kTooShort},
@@ -391,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalRefusal{"TooShort", {"x\n"}, kTooShort},
         TerminalRefusal{"EndOfInput", {"\x04"}, kNoInput},
         TerminalRefusal{
-            "TooManyCharacters", {"abcdefghij\n", "abcdefghij\n"}, EncoderRefusal("abcdefghij")}),
+            "TooManyCharacters", {k40 + "!\n", k40 + "!\n"}, EncoderRefusal(k40 + "!")}),
     [](const ::testing::TestParamInfo<TerminalRefusal>& info) { return info.param.name; });
 
 class PasswdOnTerminalEndedBy : public PasswdOnTerminal,
