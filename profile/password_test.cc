@@ -308,6 +308,17 @@ TEST(EncodeProfilePasswordTest, SeedDecidesTheForm) {
   EXPECT_GE(forms.size(), 15u);
 }
 
+// The refusals both encoders give alike.
+constexpr char kUnprintable[] =
+    "the password holds a control character, DEL or a byte above 0x7E; "
+    "only printable ASCII characters are allowed";
+constexpr char kBlankAtEnd[] =
+    "the password begins or ends with a blank; blanks are allowed only "
+    "inside it";
+constexpr char kNoForm[] =
+    "this key admits no stored form of printable characters for this "
+    "password";
+
 PasswordKey UnprintableLengthKey() {
   PasswordKey key = AssemblePasswordKey();
   key.bytes[2] = 0x80;
@@ -315,15 +326,6 @@ PasswordKey UnprintableLengthKey() {
 }
 
 TEST(EncodeProfilePasswordTest, Refusals) {
-  static const char kUnprintable[] =
-      "the password holds a control character, DEL or a byte above 0x7E; "
-      "only printable ASCII characters are allowed";
-  static const char kBlankAtEnd[] =
-      "the password begins or ends with a blank; blanks are allowed only "
-      "inside it";
-  static const char kNoForm[] =
-      "this key admits no stored form of printable characters for this "
-      "password";
   static const struct {
     const char* name;
     std::string_view clear;
@@ -553,15 +555,6 @@ PasswordKey NoFortiesKey() {
 }
 
 TEST(EncodeLongProfilePasswordTest, Refusals) {
-  static const char kUnprintable[] =
-      "the password holds a control character, DEL or a byte above 0x7E; "
-      "only printable ASCII characters are allowed";
-  static const char kBlankAtEnd[] =
-      "the password begins or ends with a blank; blanks are allowed only "
-      "inside it";
-  static const char kNoForm[] =
-      "this key admits no stored form of printable characters for this "
-      "password";
   const std::string forty_one = std::string(kForty) + "!";
   static const struct {
     const char* name;
