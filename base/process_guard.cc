@@ -29,6 +29,14 @@ void ReportOnce(const char* fault) {
 
 }  // namespace
 
+bool IsTerminal(std::FILE* stream) {
+#ifdef _WIN32
+  return _isatty(_fileno(stream)) != 0;
+#else
+  return isatty(fileno(stream)) == 1;
+#endif
+}
+
 #ifdef _WIN32
 
 namespace {

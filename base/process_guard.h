@@ -16,10 +16,15 @@
 #define KESTRELON_BASE_PROCESS_GUARD_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 /// Opens the null device onto each standard stream that is closed.
 void OpenClosedStandardStreams();
+
+/// Whether `stream` is a terminal (a console on Windows): a person is
+/// reading, not a program.
+bool IsTerminal(std::FILE* stream);
 
 /// Ignores the signals that end a process at a failed write.
 void IgnoreSignalsOfFailedWrites();

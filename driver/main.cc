@@ -19,8 +19,10 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/process_guard.h"
 #include "driver/crash_report.h"
@@ -49,7 +51,8 @@ void RefuseCoreFiles() {
 
 Outcome Run(int argc, char** argv, RunState& state, Clock::time_point started) {
   RunTexts run;
-  Outcome outcome = StartUp(argc, argv, run, state.output, stdout);
+  Outcome outcome =
+      StartUp(argc, argv, run, state.output, stdout, IsTerminal(stderr) ? stderr : nullptr);
   if (outcome.ended()) return outcome;
   // From here on the library may be loaded and called.
   InstallCrashReport(state.output);
@@ -62,8 +65,12 @@ Outcome Run(int argc, char** argv, RunState& state, Clock::time_point started) {
   }
   state.progress.Set(run.ProfileName.view(), "profile");
   FilePtr profile_file;
-  outcome = LocateProfile(run, state.output.mode, profile_file);
-  if (outcome.ended()) return outcome;
+  std::vector<std::string> searched;
+  outcome = LocateProfile(run, state.output.mode, profile_file, &searched);
+  if (outcome.ended()) {
+    if (!profile_file && run.keywords.console_report) PrintSearchedDirectories(searched, stdout);
+    return outcome;
+  }
   // From here on the run's texts stay as start-up and the location left them.
   const RunTexts& texts = run;
   return texts.MultiSystemRun ? RunMultiSystem(texts, state, std::move(profile_file), stdout)

@@ -1,9 +1,11 @@
 #include "driver/profile_location.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/line_reader.h"
 #include "base/text.h"
+#include "output/console_report.h"
 #include "output/messages.h"
 
 namespace {
@@ -54,8 +56,16 @@ bool PassesPathCheck(std::string_view directory) {
   return directory.size() >= 7 && UpperCase(directory.substr(directory.size() - 7, 6)) == "EXEXML";
 }
 
-Outcome OpenAsTyped(RunTexts& run, FilePtr& profile_file) {
+// Notes a directory the profile is looked for in, once.
+void NoteSearched(std::vector<std::string>* searched, const std::string& directory) {
+  if (searched == nullptr) return;
+  if (std::find(searched->begin(), searched->end(), directory) != searched->end()) return;
+  searched->push_back(directory);
+}
+
+Outcome OpenAsTyped(RunTexts& run, FilePtr& profile_file, std::vector<std::string>* searched) {
   run.ProfilePath = run.ProfileDir.str() + run.ProfileName.str();
+  NoteSearched(searched, run.ProfileDir.str());
   profile_file = OpenForReading(run.paths, run.ProfilePath);
   if (!profile_file) return MissingProfile(run.ProfilePath);
   return Outcome::GoOn();
@@ -63,37 +73,43 @@ Outcome OpenAsTyped(RunTexts& run, FilePtr& profile_file) {
 
 // Under the directory of the path file, the profile may lie at the
 // installation level, the custom-sensor level or in the directory itself.
-Outcome DescendFromPathFile(std::string& directory, const RunTexts& run) {
+Outcome DescendFromPathFile(std::string& directory, const RunTexts& run,
+                            std::vector<std::string>* searched) {
   const std::string name = run.ProfileName.str();
   for (std::string_view level : {kInstallLevel, kSensorLevel}) {
     std::string deeper = directory + std::string(level);
+    NoteSearched(searched, deeper);
     if (!CanOpen(run.paths, deeper + name)) continue;
     if (deeper.size() > DirectoryField::kCapacity) {
       return PathTooLong(deeper);
     }
     directory = deeper;
   }
+  NoteSearched(searched, directory);
   if (!CanOpen(run.paths, directory + name)) {
     return MissingProfile(name);
   }
   return Outcome::GoOn();
 }
 
-Outcome SearchPrtgDirectories(RunTexts& run, FilePtr& profile_file) {
+Outcome SearchPrtgDirectories(RunTexts& run, FilePtr& profile_file,
+                              std::vector<std::string>* searched) {
   std::string directory;
   if (FilePtr path_file = OpenForReading(run.paths, kPathFile)) {
     directory = DirectoryFromPathFile(path_file.get());
     if (directory.size() > DirectoryField::kCapacity) {
       return PathTooLong(directory);
     }
-    Outcome descended = DescendFromPathFile(directory, run);
+    Outcome descended = DescendFromPathFile(directory, run, searched);
     if (descended.ended()) return descended;
   }
   const std::string name = run.ProfileName.str();
+  NoteSearched(searched, directory);
   profile_file = OpenForReading(run.paths, directory + name);
   for (std::string_view fixed : kFixedDirectories) {
     if (profile_file) break;
     directory = fixed;
+    NoteSearched(searched, directory);
     profile_file = OpenForReading(run.paths, directory + name);
   }
   if (!profile_file) return MissingProfile(name);
@@ -105,10 +121,19 @@ Outcome SearchPrtgDirectories(RunTexts& run, FilePtr& profile_file) {
 
 }  // namespace
 
-Outcome LocateProfile(RunTexts& run, OutputMode mode, FilePtr& profile_file) {
+Outcome LocateProfile(RunTexts& run, OutputMode mode, FilePtr& profile_file,
+                      std::vector<std::string>* searched) {
   if (mode != OutputMode::kExeXml || run.keywords.profile_as_typed) {
-    return OpenAsTyped(run, profile_file);
+    return OpenAsTyped(run, profile_file, searched);
   }
   run.ProfileDir.Clear();
-  return SearchPrtgDirectories(run, profile_file);
+  return SearchPrtgDirectories(run, profile_file, searched);
+}
+
+void PrintSearchedDirectories(const std::vector<std::string>& searched, std::FILE* out) {
+  for (const std::string& directory : searched) {
+    PrintReportLine("* Searched.........: " +
+                        (directory.empty() ? std::string("(the working directory)") : directory),
+                    out);
+  }
 }

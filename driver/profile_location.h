@@ -10,6 +10,10 @@
 #ifndef KESTRELON_DRIVER_PROFILE_LOCATION_H_
 #define KESTRELON_DRIVER_PROFILE_LOCATION_H_
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "base/host_files.h"
 #include "base/outcome.h"
 #include "driver/run_texts.h"
@@ -18,7 +22,15 @@
 /// Opens the profile as `profile_file` and sets run.ProfileDir and
 /// run.ProfilePath to where it was found; the profile is looked for as
 /// `mode` asks. Fails with Error 1002, "Sorry, invalid Path-Usage..." or a
-/// too-long path.
-Outcome LocateProfile(RunTexts& run, OutputMode mode, FilePtr& profile_file);
+/// too-long path. `searched`, when given, gets each directory the profile
+/// was looked for in, in order ("" for the working directory).
+Outcome LocateProfile(RunTexts& run, OutputMode mode, FilePtr& profile_file,
+                      std::vector<std::string>* searched = nullptr);
+
+/// One console report line per directory: "* Searched.........: " and the
+/// directory, or "(the working directory)". Printed before Error 1002 when
+/// the parameters ask for report lines, so that the reader sees where the
+/// profile was looked for.
+void PrintSearchedDirectories(const std::vector<std::string>& searched, std::FILE* out);
 
 #endif  // KESTRELON_DRIVER_PROFILE_LOCATION_H_

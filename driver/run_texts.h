@@ -28,6 +28,7 @@ struct RunTexts {
   std::string rfc_library;  // empty: the platform's default library
   int timeout_seconds = 0;  // 0: no watchdog
   int parallel = 1;         // systems of a multi-system run measured at once
+  bool diagnose = false;    // --diagnose: tell what a run would use, measure nothing
 
   // The command line as typed.
   std::string program_path;     // the program name argument

@@ -27,8 +27,12 @@ constexpr std::string_view kUsage =
     "the parameters for the item file.\n"
     "\n"
     "Options (before PROFILE):\n"
-    "  --mode=NAME          output mode: EXEXML (default), Vantrel, Mirabel,\n"
-    "                       Tessaryn or Corvane\n"
+    "  --mode=NAME          output mode: EXEXML (default) for PRTG; Vantrel and\n"
+    "                       Mirabel print the same XML for other monitoring\n"
+    "                       hosts, Tessaryn \"Message.\" and \"Statistic.\" lines,\n"
+    "                       Corvane plain lines or one channel's bare value;\n"
+    "                       outside EXEXML the profile is taken from the typed\n"
+    "                       directory or the working directory\n"
     "  --drive-root=DIR     host directory holding the drive letters, so that\n"
     "                       C:\\a\\b opens DIR/C/a/b (not on Windows; default /)\n"
     "  --rfc-library=NAME   the RFC library file beside the program to load\n"
@@ -39,7 +43,10 @@ constexpr std::string_view kUsage =
     "  --parallel=N         measure up to N systems of a multi-system run at\n"
     "                       once, in up to N child processes (1 to 32;\n"
     "                       default 1, one after another)\n"
-    "  --help               print this text\n"
+    "  --diagnose           print what a run with PROFILE and PARAMETERS would\n"
+    "                       use (program, RFC library, directories, profile)\n"
+    "                       without logging on; try it first on a new probe\n"
+    "  --help, -h, /?       print this text\n"
     "  --version            print the program's name and version\n"
     "\n"
     "Parameter keywords: ITEM=, #, @, $, %, ,SYSLOG, CH=, ,HOST=, ,NO=, GIGABYTE,\n"
@@ -51,6 +58,10 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 // Handles one "--" argument. Options with a value are written --NAME=VALUE.
 Outcome ApplyOption(std::string_view option, RunTexts& run, Output& output, std::FILE* out) {
+  if (option == "--diagnose") {
+    run.diagnose = true;
+    return Outcome::GoOn();
+  }
   if (option == "--help") {
     std::fputs(std::string(kUsage).c_str(), out);
     return Outcome::End(0);
@@ -81,18 +92,22 @@ Outcome ApplyOption(std::string_view option, RunTexts& run, Output& output, std:
   if (name == "--mode") {
     std::optional<OutputMode> mode = OutputModeNamed(value);
     if (!mode) {
-      return Outcome::Fail(MessageText(Message::kUnknownOutputMode, {value}));
+      return Outcome::Fail(MessageText(Message::kUnknownOutputMode, {value}) +
+                           " - the modes are EXEXML, Vantrel, Mirabel, Tessaryn and Corvane");
     }
     output.mode = *mode;
   } else if (name == "--timeout") {
     run.timeout_seconds = TimeoutSeconds(value);
     if (run.timeout_seconds == 0) {
-      return Outcome::Fail(MessageText(Message::kUnknownTimeout, {value}));
+      return Outcome::Fail(MessageText(Message::kUnknownTimeout, {value}) +
+                           " - a whole number of seconds from 1 to " +
+                           std::to_string(kMaxTimeoutSeconds));
     }
   } else if (name == "--parallel") {
     run.parallel = ParallelCount(value);
     if (run.parallel == 0) {
-      return Outcome::Fail(MessageText(Message::kUnknownParallel, {value}));
+      return Outcome::Fail(MessageText(Message::kUnknownParallel, {value}) +
+                           " - a whole number from 1 to " + std::to_string(kMaxParallel));
     }
   } else if (name == "--drive-root") {
     run.paths.drive_root = value;
@@ -117,11 +132,16 @@ bool IsGlobalProfile(std::string_view name) { return UpperCase(name) == kGlobalP
 
 }  // namespace
 
-Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output, std::FILE* out) {
+Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output, std::FILE* out,
+                std::FILE* hint) {
   run.StartTime = TimeText();
   run.HeaderLine.AssignCut(HeaderText(run.StartTime));
   run.program_path = argc > 0 ? argv[0] : "";
 
+  // The short forms of --help that people try first.
+  if (argc > 1 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "/?")) {
+    return ApplyOption("--help", run, output, out);
+  }
   int next = 1;
   for (; next < argc && StartsWith(argv[next], "--"); ++next) {
     Outcome option = ApplyOption(argv[next], run, output, out);
@@ -129,6 +149,9 @@ Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output
   }
   std::vector<std::string_view> arguments(argv + next, argv + argc);
   if (arguments.empty()) {
+    // PRTG reads the error document on standard output; a person at a
+    // terminal also learns where to look.
+    if (hint != nullptr) std::fputs("kestrelon: no profile named; see kestrelon --help\n", hint);
     return Outcome::Fail(MessageText(Message::kProfileNameMissing));
   }
 

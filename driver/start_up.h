@@ -15,9 +15,12 @@
 #include "output/output_document.h"
 
 /// Reads the options and the command line into `run` and `output.mode`.
-/// Ends the run after --help or --version (exit 0) and on every command-line
-/// fault (error document, exit 2).
-Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output, std::FILE* out);
+/// Ends the run after --help (also "-h" or "/?" as the first argument) or
+/// --version (exit 0) and on every command-line fault (error document, exit
+/// 2). Without a profile name a line on `hint`, when given (standard error
+/// when a person reads it), points to --help.
+Outcome StartUp(int argc, const char* const* argv, RunTexts& run, Output& output, std::FILE* out,
+                std::FILE* hint = nullptr);
 
 /// The start report of a multi-system run: with the console report the
 /// header and executing lines, then the opening of the document.

@@ -134,7 +134,9 @@ TEST(StartUpTest, CommandLineFaultsEndTheRunWithAnErrorDocument) {
       {{}, "Error 1001: Parameter for Profile-Name is missing !"},
       {{"--mode=EXEXML"}, "Error 1001: Parameter for Profile-Name is missing !"},
       {{"--frobnicate", "prd"}, "Error 1101: Option --frobnicate is unknown..."},
-      {{"--mode=exexml", "prd"}, "Error 1102: Output-Mode exexml is unknown..."},
+      {{"--mode=exexml", "prd"},
+       "Error 1102: Output-Mode exexml is unknown... - the modes are EXEXML, Vantrel, Mirabel, "
+       "Tessaryn and Corvane"},
       {{"--mode", "prd"}, "Error 1104: Option --mode needs a value..."},
       {{"--rfc-library=", "prd"}, "Error 1104: Option --rfc-library needs a value..."},
       {{"prd", long_parameters.c_str()}, "Error 1105: Parameters too long..."},
@@ -189,8 +191,12 @@ document. PROFILE names the system profile (extension .P00 by default),
 the parameters for the item file.
 
 Options (before PROFILE):
-  --mode=NAME          output mode: EXEXML (default), Vantrel, Mirabel,
-                       Tessaryn or Corvane
+  --mode=NAME          output mode: EXEXML (default) for PRTG; Vantrel and
+                       Mirabel print the same XML for other monitoring
+                       hosts, Tessaryn "Message." and "Statistic." lines,
+                       Corvane plain lines or one channel's bare value;
+                       outside EXEXML the profile is taken from the typed
+                       directory or the working directory
   --drive-root=DIR     host directory holding the drive letters, so that
                        C:\a\b opens DIR/C/a/b (not on Windows; default /)
   --rfc-library=NAME   the RFC library file beside the program to load
@@ -201,7 +207,10 @@ Options (before PROFILE):
   --parallel=N         measure up to N systems of a multi-system run at
                        once, in up to N child processes (1 to 32;
                        default 1, one after another)
-  --help               print this text
+  --diagnose           print what a run with PROFILE and PARAMETERS would
+                       use (program, RFC library, directories, profile)
+                       without logging on; try it first on a new probe
+  --help, -h, /?       print this text
   --version            print the program's name and version
 
 Parameter keywords: ITEM=, #, @, $, %, ,SYSLOG, CH=, ,HOST=, ,NO=, GIGABYTE,

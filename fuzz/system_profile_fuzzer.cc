@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::string_view kProfile = "C:\\FUZ.P00";
 
-// A usable profile has a user and a clear password of at most nine characters.
+// A usable profile has a user and a clear password of at most 40 characters.
 void RequireUsable(const ConnectionParameters& parameters) {
   Require(!parameters.User.empty() && !parameters.Password.empty());
   Require(parameters.Password.size() <= kMaxPasswordLength);

@@ -1,10 +1,13 @@
 // kestrelon-passwd: writes the stored form of a profile password.
 //
 // Reads one clear password from standard input (never from the command line,
-// so it stays out of shell histories and process lists), and prints the
-// 24-character stored form for the "Password...:" line of a system profile,
-// made with the key of this build. A new random filler each run gives a new
-// form for the same password; every one of them decodes to it.
+// so it stays out of shell histories and process lists), and prints its
+// stored form for the "Password...:" line of a system profile, made with the
+// key of this build: the short form of 24 characters for a password of up to
+// 9 characters, which every build of the program reads, and the long form of
+// 54 characters, beginning with "~", for 10 to 40. A new random filler each
+// run gives a new form for the same password; every one of them decodes to
+// it.
 //
 // From a pipe or a file it reads one line and prints no prompt. On a terminal
 // it asks on standard error ("Password: ", then "Password again: ") with the
@@ -49,8 +52,9 @@ constexpr std::string_view kUsage =
     "the \"Password...:\" line of a system profile.\n"
     "On a terminal it asks twice, without echo; from a pipe or a file it reads\n"
     "one line of at most 64 bytes and prints no prompt.\n"
-    "The password has 2 to 9 printable ASCII characters; blanks are allowed\n"
-    "inside it, not at its start or end.\n"
+    "The password has 2 to 40 printable ASCII characters; blanks are allowed\n"
+    "inside it, not at its start or end. Up to 9 characters give a stored form\n"
+    "of 24 characters, 10 to 40 one of 54 characters beginning with \"~\".\n"
     "Example: kestrelon-passwd < password.txt\n";
 
 /// The last lines of --help: which key the stored forms are made with. Only
@@ -66,8 +70,9 @@ constexpr std::string_view kKeyKindHelp =
 /// single character (Error 1003), so neither is written.
 constexpr std::size_t kMinPasswordLength = 2;
 
-/// The most bytes of one answer read before its line end. Far above what the
-/// encoder takes, so a password that is too long gets the encoder's reason.
+/// The most bytes of one answer read before its line end. Above the 40
+/// characters the encoder takes, so a password a little too long gets the
+/// encoder's reason.
 constexpr std::size_t kMaxLineBytes = 64;
 
 #ifdef _WIN32
@@ -192,7 +197,7 @@ std::optional<std::string> ReadAnswer(std::FILE* in, std::string& why) {
     const bool room_for_cr = line.size() == kMaxLineBytes + 1 && c == '\r';
     if (line.size() > kMaxLineBytes && !room_for_cr) {
       why =
-          "the line is longer than 64 bytes; the password has at most 9 "
+          "the line is longer than 64 bytes; the password has at most 40 "
           "characters";
       return std::nullopt;
     }
@@ -268,7 +273,7 @@ int main(int argc, char** argv) {
   std::random_device entropy;
   const std::uint32_t seed = entropy();
   const std::optional<std::string> stored =
-      EncodeProfilePassword(*clear, AssemblePasswordKey(), seed, &why);
+      StoredFormFor(*clear, AssemblePasswordKey(), seed, &why);
   if (!stored) return Refuse(why);
   std::cout << *stored << "\n";
   std::cout.flush();

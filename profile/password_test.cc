@@ -308,6 +308,17 @@ TEST(EncodeProfilePasswordTest, SeedDecidesTheForm) {
   EXPECT_GE(forms.size(), 15u);
 }
 
+// The refusals both encoders give alike.
+constexpr char kUnprintable[] =
+    "the password holds a control character, DEL or a byte above 0x7E; "
+    "only printable ASCII characters are allowed";
+constexpr char kBlankAtEnd[] =
+    "the password begins or ends with a blank; blanks are allowed only "
+    "inside it";
+constexpr char kNoForm[] =
+    "this key admits no stored form of printable characters for this "
+    "password";
+
 PasswordKey UnprintableLengthKey() {
   PasswordKey key = AssemblePasswordKey();
   key.bytes[2] = 0x80;
@@ -315,15 +326,6 @@ PasswordKey UnprintableLengthKey() {
 }
 
 TEST(EncodeProfilePasswordTest, Refusals) {
-  static const char kUnprintable[] =
-      "the password holds a control character, DEL or a byte above 0x7E; "
-      "only printable ASCII characters are allowed";
-  static const char kBlankAtEnd[] =
-      "the password begins or ends with a blank; blanks are allowed only "
-      "inside it";
-  static const char kNoForm[] =
-      "this key admits no stored form of printable characters for this "
-      "password";
   static const struct {
     const char* name;
     std::string_view clear;
@@ -354,11 +356,268 @@ TEST(EncodeProfilePasswordTest, Refusals) {
   }
 }
 
+// The long form.
+
+// Builds a long stored form by hand: the marker, five decoded header
+// characters ('*' first: the check digit of the clear text) and a clear text
+// of 48 bytes laid into the body as clear[2j] = body[j], clear[2j + 1] =
+// body[47 - j]; body byte i is combined with key byte (offset + i) mod 32.
+std::string HandLongForm(std::string header, std::size_t offset, std::string_view clear_text,
+                         const PasswordKey& key) {
+  EXPECT_EQ(header.size(), 5u);
+  EXPECT_EQ(clear_text.size(), 48u);
+  if (header[0] == '*') header[0] = CheckDigitOf(clear_text);
+  char body[48];
+  for (std::size_t j = 0; j < 24; ++j) {
+    body[j] = clear_text[2 * j];
+    body[47 - j] = clear_text[2 * j + 1];
+  }
+  std::string stored = "~";
+  for (std::size_t i = 0; i < 5; ++i) {
+    stored += static_cast<char>(header[i] ^ key.bytes[i]);
+  }
+  for (std::size_t i = 0; i < 48; ++i) {
+    stored += static_cast<char>(body[i] ^ key.bytes[(offset + i) % 32]);
+  }
+  return stored;
+}
+
+// Forty characters of password and eight of filler.
+constexpr std::string_view kForty = "Tr0ub4dor&3 correct-horse-battery-staple";
+constexpr std::string_view kLongClear = "Tr0ub4dor&3 correct-horse-battery-stapleABCDefgh";
+
+TEST(DecodeProfilePasswordTest, HandBuiltLongForms) {
+  static const struct {
+    const char* name;
+    const char* header;  // '*' first: the check digit of the clear text
+    std::size_t offset;
+    std::string_view clear_text;  // 48 bytes
+    bool form_ok;
+    bool check_ok;
+    std::string_view clear;
+  } kCases[] = {
+      // Body 23 onwards reads key bytes 0 onwards again.
+      {"40 characters at offset 9, the key used cyclically", "*9400", 9, kLongClear, true, true,
+       kForty},
+      {"40 characters at offset 0", "*0403", 0, kLongClear, true, true, kForty},
+      {"length 10", "*3106", 3, kLongClear, true, true, kForty.substr(0, 10)},
+      {"length 09: the long form holds short passwords too", "*5092", 5, kLongClear, true, true,
+       kForty.substr(0, 9)},
+      {"length 00 gives an empty password", "*7008", 7, kLongClear, true, true, ""},
+      {"zero bytes in the body are left out", "*2121", 2,
+       "a\0b\0c\0defghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS"sv, true, true, "abcdefghijkl"},
+      {"clear text shorter than the length", "*8354", 8,
+       "short\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv,
+       true, true, "short"},
+      // More than 40: the form is invalid, and at most 40 characters are kept.
+      {"length 41", "*9410", 9, kLongClear, false, true, kForty},
+      {"length 99", "*9990", 9, kLongClear, false, true, kForty},
+      {"letter as tens digit counts as 0", "*9x50", 9, kLongClear, false, true,
+       kForty.substr(0, 5)},
+      {"letter as key offset counts as 0", "*Q400", 0, kLongClear, false, true, kForty},
+      {"blank as free digit", "*940 ", 9, kLongClear, false, true, kForty},
+      {"letter as check digit never matches", "C9400", 9, kLongClear, false, false, kForty},
+  };
+  const PasswordKey key = HandKey();
+  for (const auto& c : kCases) {
+    const std::string stored = HandLongForm(c.header, c.offset, c.clear_text, key);
+    ASSERT_EQ(stored.size(), 54u) << c.name;
+    const DecodedPassword decoded = DecodeProfilePassword(stored, key);
+    EXPECT_EQ(decoded.form_ok, c.form_ok) << c.name;
+    EXPECT_EQ(decoded.check_ok, c.check_ok) << c.name;
+    EXPECT_EQ(decoded.clear.view(), c.clear) << c.name;
+  }
+}
+
+// A key whose first byte turns the check digit of kFirstClear into the
+// marker, so that a valid short form begins with "~".
+PasswordKey MarkerKey() {
+  PasswordKey key = HandKey();
+  key.bytes[0] = static_cast<unsigned char>('~' ^ CheckDigitOf(kFirstClear));
+  return key;
+}
+
+TEST(DecodeProfilePasswordTest, TwentyFourCharactersAreAlwaysTheShortForm) {
+  const PasswordKey key = MarkerKey();
+  const std::string short_form = HandForm("*370", 3, kFirstClear, key);
+  ASSERT_EQ(short_form.front(), '~');
+  const DecodedPassword decoded = DecodeProfilePassword(short_form, key);
+  EXPECT_TRUE(decoded.form_ok);
+  EXPECT_TRUE(decoded.check_ok);
+  EXPECT_EQ(decoded.clear.view(), "Secret7");
+}
+
+TEST(DecodeProfilePasswordTest, OnlyFiftyFourCharactersWithTheMarkerPassAsTheLongForm) {
+  const PasswordKey key = HandKey();
+  const std::string valid = HandLongForm("*9400", 9, kLongClear, key);
+  std::string clear_text_without_1(kLongClear);
+  clear_text_without_1.erase(1, 1);
+  static const struct {
+    const char* name;
+    std::size_t keep;    // characters of the valid form kept
+    const char* append;  // then appended
+    bool form_ok;
+    std::string_view clear_text;  // what the decoder should see of the body
+  } kCases[] = {
+      {"54 characters", 54, "", true, kLongClear},
+      // Only the first 54 characters are decoded.
+      {"55 characters (a trailing blank)", 54, " ", false, kLongClear},
+      {"60 characters", 54, "123456", false, kLongClear},
+      // The last stored character is body byte 47, clear character 1.
+      {"53 characters", 53, "", false, clear_text_without_1},
+      // The marker and the header: no body, so the password is empty.
+      {"6 characters", 6, "", false, ""},
+      {"the marker alone", 1, "", false, ""},
+  };
+  for (const auto& c : kCases) {
+    const std::string stored = valid.substr(0, c.keep) + c.append;
+    const DecodedPassword decoded = DecodeProfilePassword(stored, key);
+    EXPECT_EQ(decoded.form_ok, c.form_ok) << c.name;
+    EXPECT_EQ(decoded.check_ok,
+              c.keep >= 2 && CheckDigitOf(c.clear_text) == CheckDigitOf(kLongClear))
+        << c.name;
+    EXPECT_EQ(decoded.clear.view(),
+              c.clear_text.substr(0, std::min<std::size_t>(40, c.clear_text.size())))
+        << c.name;
+  }
+  // Without its marker a value of 54 characters is the short form of its
+  // first 24, which fails its form check.
+  for (char replacement : {'!', '}', 'A'}) {
+    std::string unmarked = valid;
+    unmarked[0] = replacement;
+    const DecodedPassword as_short = DecodeProfilePassword(unmarked.substr(0, 24), key);
+    const DecodedPassword decoded = DecodeProfilePassword(unmarked, key);
+    EXPECT_FALSE(decoded.form_ok) << replacement;
+    EXPECT_EQ(decoded.check_ok, as_short.check_ok) << replacement;
+    EXPECT_EQ(decoded.clear.view(), as_short.clear.view()) << replacement;
+  }
+}
+
+TEST(DecodeProfilePasswordTest, EveryLongBodyCharacterFeedsTheCheckDigit) {
+  const PasswordKey key = HandKey();
+  const std::size_t offset = 9;
+  const std::string valid = HandLongForm("*9400", offset, kLongClear, key);
+  ASSERT_TRUE(DecodeProfilePassword(valid, key).check_ok);
+  for (std::size_t i = 0; i < 48; ++i) {
+    const unsigned char key_byte = key.bytes[(offset + i) % 32];
+    const char old_char = static_cast<char>(valid[6 + i] ^ key_byte);
+    // 'q' and 'r' differ by one, so one of them moves the last digit.
+    const char moved = (('q' - old_char) % 10 != 0) ? 'q' : 'r';
+    std::string stored = valid;
+    stored[6 + i] = static_cast<char>(moved ^ key_byte);
+    const DecodedPassword decoded = DecodeProfilePassword(stored, key);
+    EXPECT_TRUE(decoded.form_ok) << "body " << i;
+    EXPECT_FALSE(decoded.check_ok) << "body " << i << " -> " << moved;
+  }
+}
+
+TEST(EncodeLongProfilePasswordTest, RoundTripsEveryLength) {
+  static const struct {
+    const char* key_name;
+    PasswordKey (*key)();
+    std::string_view password;  // its prefixes of 0 to 40 characters
+  } kCases[] = {
+      {"build key", AssemblePasswordKey, kForty},
+      {"build key", AssemblePasswordKey, "~{|}^_`[]!\"#%&'()*+,-./:;<=>?@\\$ZZZZZZZZ"},
+      {"zero key", ZeroKey, "no_blanks!{at}the[end]-nor~inside=ok#40!"},
+      {"low key", LowKey, kForty},
+      {"capital-hostile key", CapitalHostileKey, "kestrel42 lower case and digits 09876543"},
+  };
+  static const std::uint32_t kSeeds[] = {0, 1, 7, 12345, 0xFFFFFFFF};
+  for (const auto& c : kCases) {
+    const PasswordKey key = c.key();
+    for (std::size_t n = 0; n <= c.password.size(); ++n) {
+      const std::string clear(c.password.substr(0, n));
+      if (clear.ends_with(' ')) continue;  // refused, see Refusals
+      for (std::uint32_t seed : kSeeds) {
+        SCOPED_TRACE(std::string(c.key_name) + ", \"" + clear + "\", seed " + std::to_string(seed));
+        std::string why;
+        const std::optional<std::string> stored = EncodeLongProfilePassword(clear, key, seed, &why);
+        ASSERT_TRUE(stored.has_value()) << why;
+        EXPECT_EQ(stored->size(), kLongStoredPasswordLength);
+        EXPECT_EQ(stored->front(), '~');
+        EXPECT_TRUE(IsStorable(*stored)) << *stored;
+        EXPECT_EQ(EncodeLongProfilePassword(clear, key, seed, nullptr), stored);
+        const DecodedPassword decoded = DecodeProfilePassword(*stored, key);
+        EXPECT_TRUE(decoded.form_ok);
+        EXPECT_TRUE(decoded.check_ok);
+        EXPECT_EQ(decoded.clear.view(), clear);
+      }
+    }
+  }
+}
+
+// The tens digit of the length is the 3rd header digit and cannot be 4 here.
+PasswordKey NoFortiesKey() {
+  PasswordKey key = LowKey();
+  key.bytes[2] = static_cast<unsigned char>('4' ^ ' ');
+  return key;
+}
+
+TEST(EncodeLongProfilePasswordTest, Refusals) {
+  const std::string forty_one = std::string(kForty) + "!";
+  static const struct {
+    const char* name;
+    std::string clear;
+    PasswordKey (*key)();
+    const char* why;
+  } kCases[] = {
+      {"41 characters", forty_one, AssemblePasswordKey,
+       "the password has 41 characters; a stored form holds at most 40"},
+      {"60 characters", std::string(60, 'a'), AssemblePasswordKey,
+       "the password has 60 characters; a stored form holds at most 40"},
+      {"tab", "abcdefghij\tklmnop", AssemblePasswordKey, kUnprintable},
+      {"byte 0x80 and above", "abcdefghij caf\xc3\xa9", AssemblePasswordKey, kUnprintable},
+      {"trailing blank", "abcdefghijklmnop ", AssemblePasswordKey, kBlankAtEnd},
+      {"length 40 not storable with this key", forty_one.substr(0, 40), NoFortiesKey, kNoForm},
+      {"capitals not printable with this key", "abcdefghijK", CapitalHostileKey, kNoForm},
+  };
+  for (const auto& c : kCases) {
+    const PasswordKey key = c.key();
+    std::string why;
+    EXPECT_FALSE(EncodeLongProfilePassword(c.clear, key, 1, &why).has_value()) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+  }
+  // The tens digit 3 is storable with that key.
+  EXPECT_TRUE(EncodeLongProfilePassword(forty_one.substr(0, 39), NoFortiesKey(), 1, nullptr));
+}
+
+TEST(StoredFormForTest, ShortFormUpToNineCharactersLongFormFromTen) {
+  static const struct {
+    std::size_t length;  // a prefix of kForty, or more
+    std::size_t stored;  // 0: refused
+  } kCases[] = {{2, 24}, {9, 24}, {10, 54}, {21, 54}, {40, 54}, {41, 0}};
+  const PasswordKey key = AssemblePasswordKey();
+  const std::string password = std::string(kForty) + "x";
+  for (const auto& c : kCases) {
+    const std::string clear = password.substr(0, c.length);
+    std::string why;
+    const std::optional<std::string> stored = StoredFormFor(clear, key, 3, &why);
+    if (c.stored == 0) {
+      EXPECT_FALSE(stored.has_value()) << c.length;
+      EXPECT_EQ(why, "the password has 41 characters; a stored form holds at most 40");
+      continue;
+    }
+    ASSERT_TRUE(stored.has_value()) << c.length << ": " << why;
+    EXPECT_EQ(stored->size(), c.stored) << c.length;
+    EXPECT_EQ(DecodeProfilePassword(*stored, key).clear.view(), clear) << c.length;
+  }
+}
+
 TEST(AssemblePasswordKeyTest, BuildKeyStoresEveryLengthDigit) {
   const PasswordKey key = AssemblePasswordKey();
   for (int n = 0; n <= 9; ++n) {
     const int stored = ('0' + n) ^ key.bytes[2];
     EXPECT_TRUE(stored >= 0x21 && stored <= 0x7E) << "length digit " << n;
+  }
+}
+
+TEST(AssemblePasswordKeyTest, BuildKeyStoresEveryLongFormLengthDigit) {
+  const PasswordKey key = AssemblePasswordKey();
+  for (int n = 0; n <= 40; ++n) {
+    const int tens = ('0' + n / 10) ^ key.bytes[2];
+    const int units = ('0' + n % 10) ^ key.bytes[3];
+    EXPECT_TRUE(tens >= 0x21 && tens <= 0x7E && units >= 0x21 && units <= 0x7E) << "length " << n;
   }
 }
 

@@ -33,7 +33,7 @@ template <auto Member>
 std::size_t FieldLength(const ConnectionParameters& p) {
   return (p.*Member).size();
 }
-#define KESTRELON_FIELD(member)                                                             \
+#define KESTRELON_FIELD(member)                                                           \
   AssignField<&ConnectionParameters::member>, FieldLength<&ConnectionParameters::member>, \
       decltype(ConnectionParameters::member)::kCapacity
 
@@ -98,8 +98,8 @@ class ProfileRead {
       std::size_t length = field.length(parameters_);
       if (length == 0) return FailInvalidParameters(field, "missing");
       if (length < field.minimum) {
-        return FailInvalidParameters(
-            field, "too short (at least " + CharactersText(field.minimum) + ")");
+        return FailInvalidParameters(field,
+                                     "too short (at least " + CharactersText(field.minimum) + ")");
       }
     }
     if (!IsDestinationName(parameters_.Destination.view())) {

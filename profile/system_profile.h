@@ -31,7 +31,8 @@ struct ConnectionParameters {
   FixedText<12> Destination;
   FixedText<12> Client;
   FixedText<48> User;
-  FixedText<32> Password;
+  /// The clear password: up to 40 characters, SAP's longest.
+  FixedText<kMaxPasswordLength + 1> Password;
   FixedText<32> Language;
   FixedText<32> Mode;
   FixedText<48> Hostname;

@@ -43,7 +43,8 @@ struct OpenOptionTexts {
   FixedText<16> destination;
   FixedText<28> client;
   FixedText<40> user;
-  FixedText<12> password;
+  /// Blank-padded to 10 characters; a longer password as it is, whole.
+  FixedText<kMaxPasswordLength + 1> password;
   FixedText<24> language;
   FixedText<8> mode;
   FixedText<80> host;

@@ -6,7 +6,10 @@
 #include <dlfcn.h>
 #endif
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -60,7 +63,7 @@ std::vector<std::filesystem::path> LibraryDirectories(Search search) {
 
 // The name as the program got it, in the ANSI code page, so that the file
 // loaded is the one whose name was checked.
-std::wstring WideName(std::string_view name) {
+std::filesystem::path FileName(std::string_view name) {
   const int size = static_cast<int>(name.size());
   std::wstring wide(MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0), L'\0');
   MultiByteToWideChar(CP_ACP, 0, name.data(), size, wide.data(), static_cast<int>(wide.size()));
@@ -70,24 +73,21 @@ std::wstring WideName(std::string_view name) {
 // Loads the file at the full path `path`. The libraries it needs are looked
 // for beside it and in System32 only; a Windows without that kind of search
 // refuses the flags, and then the directory of the library comes first in
-// the usual search.
-LibraryHandle OpenLibrary(const std::filesystem::path& path) {
+// the usual search. On failure `refusal` gets what the loader said.
+LibraryHandle OpenLibraryFile(const std::filesystem::path& path, LoaderRefusal& refusal) {
   LibraryHandle handle = LoadLibraryExW(
       path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (handle == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
     handle = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   }
-  return handle;
-}
-
-LibraryHandle OpenNamedLibrary(std::string_view name, Search search) {
-  std::wstring wide = WideName(name);
-  if (wide.empty()) return nullptr;
-  for (const std::filesystem::path& directory : LibraryDirectories(search)) {
-    if (directory.empty()) continue;
-    if (LibraryHandle handle = OpenLibrary(directory / wide)) return handle;
+  if (handle == nullptr) {
+    const DWORD error = GetLastError();
+    // The file is there (the caller checks), so a module not found is one
+    // that it needs.
+    refusal.dependency_missing = error == ERROR_MOD_NOT_FOUND;
+    refusal.text = "Windows error " + std::to_string(error);
   }
-  return nullptr;
+  return handle;
 }
 
 void* FindFunction(LibraryHandle library, const char* name) {
@@ -98,19 +98,70 @@ void* FindFunction(LibraryHandle library, const char* name) {
 
 using LibraryHandle = void*;
 
-// The library beside the program's own file, the only place it is loaded
-// from: dlopen of a bare name would search the system's directories.
-LibraryHandle OpenNamedLibrary(std::string_view name, Search /*search*/) {
+// The library is loaded from beside the program's own file only: dlopen of a
+// bare name would search the system's directories.
+std::vector<std::filesystem::path> LibraryDirectories(Search /*search*/) {
   std::error_code error;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || program.empty()) return nullptr;
-  std::string path = (program.parent_path() / name).string();
-  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (error || program.empty()) return {};
+  return {program.parent_path()};
+}
+
+std::filesystem::path FileName(std::string_view name) { return name; }
+
+LibraryHandle OpenLibraryFile(const std::filesystem::path& path, LoaderRefusal& refusal) {
+  LibraryHandle handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* text = dlerror();
+    refusal.text = text != nullptr ? text : "";
+    // The loader names the file it could not open: another one than the
+    // library is one that the library needs.
+    refusal.dependency_missing =
+        !refusal.text.starts_with(path.string()) &&
+        refusal.text.find("cannot open shared object file") != std::string::npos;
+  }
+  return handle;
 }
 
 void* FindFunction(LibraryHandle library, const char* name) { return dlsym(library, name); }
 
 #endif
+
+// One file tried: loaded, absent, or present and refused with the reason.
+struct LibraryTry {
+  LibraryHandle handle = nullptr;
+  std::filesystem::path path;
+  bool present = false;
+  std::string refusal;
+};
+
+LibraryTry TryLibraryFile(const std::filesystem::path& path) {
+  LibraryTry tried;
+  tried.path = path;
+  LoaderRefusal refusal;
+  tried.handle = OpenLibraryFile(path, refusal);
+  std::error_code error;
+  tried.present = tried.handle != nullptr || std::filesystem::is_regular_file(path, error);
+  if (tried.handle == nullptr && tried.present) {
+    tried.refusal = LibraryRefusalText(LibraryFileBitness(path), ProgramBitness(), refusal);
+  }
+  return tried;
+}
+
+// The first file of the name that loads in the directories `search` names,
+// or else the first one present that did not load, or else none present.
+LibraryTry OpenNamedLibrary(std::string_view name, Search search) {
+  const std::filesystem::path file_name = FileName(name);
+  LibraryTry first_refused;
+  if (file_name.empty()) return first_refused;
+  for (const std::filesystem::path& directory : LibraryDirectories(search)) {
+    if (directory.empty()) continue;
+    LibraryTry tried = TryLibraryFile(directory / file_name);
+    if (tried.handle != nullptr) return tried;
+    if (tried.present && !first_refused.present) first_refused = tried;
+  }
+  return first_refused;
+}
 
 template <typename Function>
 void Resolve(LibraryHandle handle, const char* name, Function& function, std::string& missing) {
@@ -157,21 +208,56 @@ std::string ResolveNetWeaver(LibraryHandle handle, NwRfcLibrary& found) {
   return missing;
 }
 
-// The file the run takes and its name for messages: the requested one, or
-// the default classic library, else the default NetWeaver library.
-std::pair<LibraryHandle, std::string> OpenRequestedLibrary(std::string_view requested) {
+// Where the loader looked, for a library found nowhere.
+std::string_view PlacesSearched(Search search) {
+#ifdef _WIN32
+  switch (search) {
+    case Search::kProgramDirectory:
+      break;
+    case Search::kClassicDefault:
+      return "beside the program, in the system directory or in the Windows directory";
+    case Search::kNetWeaverDefault:
+      return "beside the program or in the system directory";
+  }
+#else
+  (void)search;
+#endif
+  return "beside the program";
+}
+
+// The file the run takes, its name for messages, and why none loaded: the
+// requested one, or the default classic library, else the default NetWeaver
+// library.
+struct LibraryChoice {
+  LibraryTry tried;
+  std::string name;
+  std::string why_not;  // when tried.handle is null
+};
+
+std::string WhyNotLoaded(const LibraryTry& tried, Search search) {
+  if (!tried.present) return "not found " + std::string(PlacesSearched(search));
+  return PathText(tried.path) + ": " + tried.refusal;
+}
+
+LibraryChoice OpenRequestedLibrary(std::string_view requested) {
   if (!requested.empty()) {
     std::string name(requested);
-    if (!IsPlainLibraryName(name)) return {nullptr, name};
-    return {OpenNamedLibrary(name, Search::kProgramDirectory), name};
+    if (!IsPlainLibraryName(name)) return {{}, name, ""};
+    LibraryTry tried = OpenNamedLibrary(name, Search::kProgramDirectory);
+    return {tried, name, WhyNotLoaded(tried, Search::kProgramDirectory)};
   }
   std::string classic(DefaultRfcLibraryName());
-  if (LibraryHandle handle = OpenNamedLibrary(classic, Search::kClassicDefault)) {
-    return {handle, classic};
-  }
+  LibraryTry classic_try = OpenNamedLibrary(classic, Search::kClassicDefault);
+  if (classic_try.handle != nullptr) return {classic_try, classic, ""};
   std::string netweaver(DefaultNwRfcLibraryName());
-  LibraryHandle handle = OpenNamedLibrary(netweaver, Search::kNetWeaverDefault);
-  return {handle, handle != nullptr ? netweaver : classic + " or " + netweaver};
+  LibraryTry netweaver_try = OpenNamedLibrary(netweaver, Search::kNetWeaverDefault);
+  if (netweaver_try.handle != nullptr) return {netweaver_try, netweaver, ""};
+  // A file that is there but did not load tells more than one that is not.
+  std::string why = classic_try.present ? WhyNotLoaded(classic_try, Search::kClassicDefault)
+                    : netweaver_try.present
+                        ? WhyNotLoaded(netweaver_try, Search::kNetWeaverDefault)
+                        : "neither found " + std::string(PlacesSearched(Search::kClassicDefault));
+  return {{}, classic + " or " + netweaver, why};
 }
 
 }  // namespace
@@ -197,11 +283,73 @@ bool IsPlainLibraryName(std::string_view name) {
          name.find_first_of("/\\:") == std::string_view::npos;
 }
 
+unsigned LibraryFileBitness(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::array<unsigned char, 64> head{};
+  file.read(reinterpret_cast<char*>(head.data()), head.size());
+  if (file.gcount() < 20) return 0;
+  if (head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') {
+    return head[4] == 1 ? 32 : head[4] == 2 ? 64 : 0;
+  }
+  if (head[0] != 'M' || head[1] != 'Z' || file.gcount() < 0x40) return 0;
+  // The PE header's offset stands at 0x3C; its machine field follows "PE\0\0".
+  const std::uint32_t pe = head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 |
+                           static_cast<std::uint32_t>(head[0x3F]) << 24;
+  std::array<unsigned char, 6> header{};
+  file.clear();
+  file.seekg(pe);
+  file.read(reinterpret_cast<char*>(header.data()), header.size());
+  if (file.gcount() < 6 || header[0] != 'P' || header[1] != 'E' || header[2] != 0 ||
+      header[3] != 0) {
+    return 0;
+  }
+  const unsigned machine = header[4] | header[5] << 8;
+  if (machine == 0x014C) return 32;                       // x86
+  if (machine == 0x8664 || machine == 0xAA64) return 64;  // x64, ARM64
+  return 0;
+}
+
+unsigned ProgramBitness() { return sizeof(void*) * 8; }
+
+std::string LibraryRefusalText(unsigned library_bitness, unsigned program_bitness,
+                               const LoaderRefusal& refusal) {
+  if (library_bitness != 0 && library_bitness != program_bitness) {
+    return "a " + std::to_string(library_bitness) + "-bit library; this program is " +
+           std::to_string(program_bitness) + "-bit";
+  }
+  if (refusal.dependency_missing) {
+    return "a library it needs is missing (" + refusal.text + ")";
+  }
+  return "it does not load (" + refusal.text + ")";
+}
+
+std::string PathText(const std::filesystem::path& path) {
+#ifdef _WIN32
+  // The program's texts are in the ANSI code page.
+  const std::wstring& wide = path.native();
+  const int size = static_cast<int>(wide.size());
+  std::string text(WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr),
+                   '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), size, text.data(), static_cast<int>(text.size()),
+                      nullptr, nullptr);
+  return text;
+#else
+  return path.string();
+#endif
+}
+
 std::optional<std::string> LoadRfcLibrary(std::string_view requested, LoadedRfcLibrary& library) {
-  auto [handle, name] = OpenRequestedLibrary(requested);
-  if (handle == nullptr) return MessageText(Message::kLibraryNotAvailable, {name});
+  LibraryChoice choice = OpenRequestedLibrary(requested);
+  LibraryHandle handle = choice.tried.handle;
+  if (handle == nullptr) {
+    std::string message = MessageText(Message::kLibraryNotAvailable, {choice.name});
+    if (!choice.why_not.empty()) message.append(" - ").append(choice.why_not);
+    return message;
+  }
+  const std::string& name = choice.name;
 
   LoadedRfcLibrary found;
+  found.path = PathText(choice.tried.path);
   bool netweaver = FindFunction(handle, "RfcOpenConnection") != nullptr;
   found.kind = netweaver ? RfcLibraryKind::kNetWeaver : RfcLibraryKind::kClassic;
   std::string missing =

@@ -10,6 +10,7 @@
 #ifndef KESTRELON_RFC_RFC_LIBRARY_H_
 #define KESTRELON_RFC_RFC_LIBRARY_H_
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,12 +60,38 @@ struct NwRfcLibrary {
 /// Which of SAP's libraries a loaded file is.
 enum class RfcLibraryKind { kClassic, kNetWeaver };
 
-/// The library a run loaded: its kind and the functions of that kind.
+/// The library a run loaded: its kind, the file's full path, and the
+/// functions of that kind.
 struct LoadedRfcLibrary {
   RfcLibraryKind kind = RfcLibraryKind::kClassic;
+  std::string path;
   RfcLibrary classic;
   NwRfcLibrary netweaver;
 };
+
+/// What the platform's loader said when it refused a file that is there.
+struct LoaderRefusal {
+  bool dependency_missing = false;  // a library the file needs was not found
+  std::string text;                 // the loader's own words, or its error number
+};
+
+/// 32 or 64 for a file that begins as an ELF file or a Windows PE file of
+/// that word size (x86, x64 or ARM64 on Windows); 0 for any other file.
+unsigned LibraryFileBitness(const std::filesystem::path& path);
+
+/// The word size of this program: 32 or 64.
+unsigned ProgramBitness();
+
+/// Why a library file that is there did not load: "a 64-bit library; this
+/// program is 32-bit" when its word size (0 when unknown) differs, "a
+/// library it needs is missing (...)" or "it does not load (...)" with the
+/// loader's words.
+std::string LibraryRefusalText(unsigned library_bitness, unsigned program_bitness,
+                               const LoaderRefusal& refusal);
+
+/// A path as the program's messages write it (the ANSI code page on
+/// Windows).
+std::string PathText(const std::filesystem::path& path);
 
 /// The classic library's name when none is requested: "librfc32.dll" on
 /// Windows, "librfccm.so" elsewhere.
@@ -89,7 +116,9 @@ bool IsPlainLibraryName(std::string_view name);
 /// RfcOpenConnection is a NetWeaver library, any other a classic one. The
 /// library stays loaded until the process ends. Returns the message of the
 /// error document when the library (also one whose name is not plain) or
-/// one of its kind's functions is missing, nullopt on success.
+/// one of its kind's functions is missing, nullopt on success. Error 1110
+/// says why after " - ": where the file was looked for when it is nowhere,
+/// else the full path of a file that is there and LibraryRefusalText.
 std::optional<std::string> LoadRfcLibrary(std::string_view requested, LoadedRfcLibrary& library);
 
 #endif  // KESTRELON_RFC_RFC_LIBRARY_H_

@@ -91,7 +91,7 @@ Target FindByGateway(const char* gateway_host, const char* gateway_service) {
 }
 
 LogonVerdict CheckLogon(const Target& target, std::string_view client, std::string_view user,
-                        std::string_view password) {
+                        std::string_view password, PasswordPadding padding) {
   using Kind = LogonVerdict::Kind;
   const SystemConfig* system = target.system;
   const std::string not_reached = "partner '" + target.partner + "' not reached";
@@ -102,7 +102,7 @@ LogonVerdict CheckLogon(const Target& target, std::string_view client, std::stri
   }
   client = TrimTrailingBlanks(client);
   user = TrimTrailingBlanks(user);
-  password = TrimTrailingBlanks(password);
+  if (padding == PasswordPadding::kBlankPadded) password = TrimTrailingBlanks(password);
   if (client != system->client) {
     return {Kind::kWrongClient,
             "Client " + std::string(client) + " is not available in this system",

@@ -48,10 +48,17 @@ struct LogonVerdict {
   std::string internal_status;  // what in the landscape caused it
 };
 
-/// Logs on to `target`. Client, user and password are compared after their
-/// trailing blanks are removed; the user without regard to letter case.
+/// How an open hands over the password: RfcOpen blank-padded, as the
+/// fixed-width fields of its records are; the connect string and the
+/// NetWeaver library's parameters as it is.
+enum class PasswordPadding { kBlankPadded, kAsItIs };
+
+/// Logs on to `target`. Client and user are compared after their trailing
+/// blanks are removed, the user without regard to letter case; the password
+/// exactly, as SAP compares it, after removing the trailing blanks only when
+/// they are padding.
 LogonVerdict CheckLogon(const Target& target, std::string_view client, std::string_view user,
-                        std::string_view password);
+                        std::string_view password, PasswordPadding padding);
 
 /// Waits the delay of `system` (the landscape's when nullptr or when the
 /// system sets none; its open delay for the step "open"). Then, when `step`

@@ -170,7 +170,8 @@ NwConnection* NwSimulator::Logon(const std::map<std::string, std::string>& param
   }
   const Target target = FindByHost(host.c_str(), sysnr);
   *system = target.system;
-  LogonVerdict verdict = CheckLogon(target, value("CLIENT"), value("USER"), value("PASSWD"));
+  LogonVerdict verdict =
+      CheckLogon(target, value("CLIENT"), value("USER"), value("PASSWD"), PasswordPadding::kAsItIs);
   RFC_RC code = RFC_COMMUNICATION_FAILURE;
   switch (verdict.kind) {
     case LogonVerdict::Kind::kOk:

@@ -79,6 +79,14 @@ client = 100
 user = MONITOR
 password = secret
 open = handler
+
+# A password of 40 characters, SAP's longest.
+[system LNG]
+host = saplng01
+sysnr = 07
+client = 100
+user = MONITOR
+password = Kestrel-40:Long+Pass_phrase/for~SAP2024!
 )";
   return kLandscape.c_str();
 }
@@ -143,6 +151,33 @@ TEST(NwOpenTest, ReachesTheSystemOrFailsAsTheLibraryDoes) {
     EXPECT_TRUE(record.WrittenWhole()) << c.what;
     if (connection) {
       EXPECT_EQ(nw.close_connection(connection, record.Fresh()), RFC_OK) << c.what;
+    }
+  }
+}
+
+TEST(NwOpenTest, ComparesThePasswordExactly) {
+  const std::string forty = "Kestrel-40:Long+Pass_phrase/for~SAP2024!";
+  static const struct {
+    const char* what;
+    std::string password;
+    bool opens;
+  } kCases[] = {
+      {"40 characters", forty, true},
+      // The library takes the value as it is: blanks after it are no padding.
+      {"40 characters and a blank", forty + " ", false},
+      {"the first 39 characters", forty.substr(0, 39), false},
+      {"41 characters", forty + "!", false},
+  };
+  ErrorRecord record;
+  for (const auto& c : kCases) {
+    Parameters parameters = DirectParameters("saplng01", "07", "100");
+    parameters[4].second = c.password;
+    RFC_CONNECTION_HANDLE connection = Open(parameters, &record);
+    EXPECT_EQ(connection != nullptr, c.opens) << c.what;
+    if (connection) {
+      EXPECT_EQ(nw.close_connection(connection, record.Fresh()), RFC_OK) << c.what;
+    } else {
+      EXPECT_EQ(record.Message(), "Name or password is incorrect (repeat logon)") << c.what;
     }
   }
 }

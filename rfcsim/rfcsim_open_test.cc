@@ -62,6 +62,40 @@ TEST(RfcOpenTest, RefusedOpenLeavesTheReason) {
   }
 }
 
+TEST(RfcOpenTest, ComparesThePasswordWholeAfterItsPadding) {
+  const std::string forty = "Kestrel-40:Long+Pass_phrase/for~SAP2024!";
+  static const struct {
+    const char* what;
+    std::string password;
+    bool opens;
+  } kCases[] = {
+      {"40 characters", forty, true},
+      {"40 characters and blank padding", forty + "   ", true},
+      {"the first 39 characters, padded", forty.substr(0, 39) + " ", false},
+      {"the first 10 characters", forty.substr(0, 10), false},
+      {"41 characters", forty + "!", false},
+  };
+  for (const auto& c : kCases) {
+    RfcConnectionHandle handle = Open("saplng01", 7, "100", "MONITOR     ", c.password.c_str());
+    EXPECT_EQ(handle != 0, c.opens) << c.what;
+    if (handle != 0) {
+      rfc.close(handle);
+    } else {
+      EXPECT_STREQ(LastError().message, "Name or password is incorrect (repeat logon)") << c.what;
+    }
+  }
+  // The connect string carries the password as it is.
+  for (const auto& [password, opens] :
+       {std::pair{forty, true}, std::pair{forty.substr(0, 39), false}}) {
+    RfcErrorInfoEx info{};
+    const std::string connect =
+        "CLIENT=100 USER=MONITOR PASSWD=" + password + " LANG=D TYPE=A ASHOST=saplng01 SYSNR=07";
+    RfcConnectionHandle handle = rfc.open_ex(connect.c_str(), &info);
+    EXPECT_EQ(handle != 0, opens) << password;
+    if (handle != 0) rfc.close(handle);
+  }
+}
+
 TEST(RfcOpenTest, FailedOpenAppendsTheDefaultTraceBlock) {
   FileTail trace("Dev_Rfc.Trc");
   ASSERT_EQ(Open("sapprd01", 0, "100", "MONITOR     ", "wrong     "), 0u);

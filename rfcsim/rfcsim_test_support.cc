@@ -77,6 +77,14 @@ user = MONITOR
 password = secret
 open = handler
 
+# A password of 40 characters, SAP's longest.
+[system LNG]
+host = saplng01
+sysnr = 07
+client = 100
+user = MONITOR
+password = Kestrel-40:Long+Pass_phrase/for~SAP2024!
+
 # Its collector ran 30 hours ago, by its clock in New York in summer.
 [system AGE]
 host = sapage01

@@ -64,7 +64,7 @@ class Simulator {
   // and traced; *call_handler tells that the error handler is due.
   RfcConnectionHandle Logon(std::string_view operation, const Target& target,
                             std::string_view client, std::string_view user,
-                            std::string_view password, bool* call_handler);
+                            std::string_view password, PasswordPadding padding, bool* call_handler);
   RfcConnectionHandle OpenByConnectString(std::string_view connect_string, bool* call_handler);
 
   // The connection of a handle; a handle that is not open is a mismatch.

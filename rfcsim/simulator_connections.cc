@@ -15,8 +15,9 @@ namespace rfcsim {
 
 RfcConnectionHandle Simulator::Logon(std::string_view operation, const Target& target,
                                      std::string_view client, std::string_view user,
-                                     std::string_view password, bool* call_handler) {
-  LogonVerdict verdict = CheckLogon(target, client, user, password);
+                                     std::string_view password, PasswordPadding padding,
+                                     bool* call_handler) {
+  LogonVerdict verdict = CheckLogon(target, client, user, password, padding);
   std::string_view key;
   switch (verdict.kind) {
     case LogonVerdict::Kind::kOk: {
@@ -78,7 +79,8 @@ RfcConnectionHandle Simulator::Open(RfcOpenOptions* options) {
                          : FindByGateway(gateway->gateway_host, gateway->gateway_service);
   bool call_handler = false;
   RfcConnectionHandle handle =
-      Logon("RfcOpen", target, options->client, options->user, options->password, &call_handler);
+      Logon("RfcOpen", target, options->client, options->user, options->password,
+            PasswordPadding::kBlankPadded, &call_handler);
   WriteJournal(line + " -> " + Number(handle));
   if (call_handler) CallErrorHandler("RfcOpen");
   Pause(target.system, handle != 0 ? "open" : "");
@@ -123,7 +125,8 @@ RfcConnectionHandle Simulator::OpenByConnectString(std::string_view connect_stri
          "rfcsim: " + source + " gives neither ASHOST and SYSNR nor GWHOST and GWSERV");
     return 0;
   }
-  return Logon(kOperation, target, words["CLIENT"], words["USER"], words["PASSWD"], call_handler);
+  return Logon(kOperation, target, words["CLIENT"], words["USER"], words["PASSWD"],
+               PasswordPadding::kAsItIs, call_handler);
 }
 
 RfcConnectionHandle Simulator::OpenEx(const char* connect_string, RfcErrorInfoEx* error_info) {

@@ -206,7 +206,9 @@ TEST(BadInput, OverLongCommandLine) {
       {"mode name of 10000 characters",
        {},
        {"--mode=" + m, "prd"},
-       Error(CutToDocument("Error 1102: Output-Mode " + m + " is unknown..."))},
+       Error(CutToDocument(
+           "Error 1102: Output-Mode " + m +
+           " is unknown... - the modes are EXEXML, Vantrel, Mirabel, Tessaryn and Corvane"))},
       {"unknown option of 10000 characters",
        {},
        {"--" + o, "prd"},
@@ -214,7 +216,8 @@ TEST(BadInput, OverLongCommandLine) {
       {"RFC library name of 10000 characters",
        {PrtgProfileFile(UsableProfile()), Landscape()},
        {"--rfc-library=" + l, "prd"},
-       Error(CutToDocument("Error 1110: RFC-Library " + l + " is not available..."))},
+       Error(CutToDocument("Error 1110: RFC-Library " + l +
+                           " is not available... - not found beside the program"))},
       {"drive root of 10000 characters",
        {PrtgProfileFile(UsableProfile()), Landscape()},
        {"--drive-root=/" + r, "prd"},
@@ -905,9 +908,10 @@ TEST(BadInput, ListingOfHundredsOfProfiles) {
       "RfcCall GET_CPU_ALL -> 0\nRfcReceive GET_CPU_ALL -> 0\n"
       "RfcCall RFC_SYSTEM_INFO -> 0\nRfcReceive RFC_SYSTEM_INFO -> 0\n"
       "RfcCall DB02_DB4_GET_INFO -> 0\nRfcReceive DB02_DB4_GET_INFO -> 0\n";
-  EXPECT_EQ(ConnectionEvents(left[std::string(kJournalFile)]),
-            "RfcOpen -> 1\n" + calls +
-                "RfcClose handle=1\nRfcOpen -> 0\nRfcLastError -> key=\"RFC_ERROR_LOGON_FAILURE\"\n");
+  EXPECT_EQ(
+      ConnectionEvents(left[std::string(kJournalFile)]),
+      "RfcOpen -> 1\n" + calls +
+          "RfcClose handle=1\nRfcOpen -> 0\nRfcLastError -> key=\"RFC_ERROR_LOGON_FAILURE\"\n");
 }
 
 TEST(BadInput, MarkupAndQuotesComeBackExactly) {
@@ -960,7 +964,8 @@ TEST(BadInput, MarkupAndQuotesComeBackExactly) {
       {"RFC library",
        {PrtgProfileFile(UsableProfile()), Landscape()},
        {"--rfc-library=l" + mk, "prd"},
-       Error("Error 1110: RFC-Library l" + mk + " is not available...")},
+       Error("Error 1110: RFC-Library l" + mk +
+             " is not available... - not found beside the program")},
       {"RFC library in a directory",
        {PrtgProfileFile(UsableProfile()), Landscape()},
        {"--rfc-library=d" + mk + "/l", "prd"},
@@ -968,7 +973,8 @@ TEST(BadInput, MarkupAndQuotesComeBackExactly) {
       {"output mode",
        {},
        {"--mode=M" + mk, "prd"},
-       Error("Error 1102: Output-Mode M" + mk + " is unknown...")},
+       Error("Error 1102: Output-Mode M" + mk +
+             " is unknown... - the modes are EXEXML, Vantrel, Mirabel, Tessaryn and Corvane")},
   });
 }
 

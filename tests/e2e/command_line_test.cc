@@ -2,6 +2,11 @@
 // argument becomes a file name and a kind of run. No files are laid out, so
 // every run that gets as far as the profile search names the file it did not
 // find, which shows the name the program derived.
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +14,8 @@
 #include "profile/key_kind.h"
 #include "tests/e2e/expected_output.h"
 #include "tests/e2e/program_run.h"
+
+extern char** environ;
 
 namespace {
 
@@ -31,10 +38,75 @@ TEST(CommandLine, VersionPrintsNameVersionAndDevelopmentKeyOnly) {
   ExpectOutput(result, "Kestrelon Vers 4.3 / 29.08.22" + key_kind + "\n", 0);
 }
 
+// "-h" and "/?" as the first argument are the --help that people try first;
+// later, or as a profile name after options, they are no help.
 TEST(CommandLine, HelpPrintsUsage) {
-  ProgramResult result = RunProgram({}, {"--help"}, DriveRootOption::kOmitted);
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_NE(result.out.find("--mode"), std::string::npos) << result.out;
+  ProgramResult help = RunProgram({}, {"--help"}, DriveRootOption::kOmitted);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: kestrelon ")) << help.out;
+  for (std::string_view told :
+       {"--mode", "--diagnose", "Vantrel and\n                       Mirabel print the same XML"}) {
+    EXPECT_NE(help.out.find(told), std::string::npos) << told;
+  }
+  for (const char* short_form : {"-h", "/?"}) {
+    SCOPED_TRACE(short_form);
+    ExpectOutput(RunProgram({}, {short_form}, DriveRootOption::kOmitted), help.out, 0);
+    ExpectOutput(RunProgram({}, {"--mode=Corvane", short_form}),
+                 ErrorDocument(Missing(std::string(short_form) + ".P00")), 2);
+  }
+}
+
+/// Runs the program without arguments, its standard error on a
+/// pseudo-terminal, and answers what the terminal got.
+std::string StandardErrorOnTerminal(ProgramResult& result) {
+  int terminal = -1, terminal_end = -1, out[2];
+  if (openpty(&terminal, &terminal_end, nullptr, nullptr, nullptr) != 0 || pipe(out) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal or pipe";
+    return "";
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, terminal_end, 2);
+  char program[] = KESTRELON_BINARY;
+  char* argv[] = {program, nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(terminal_end);
+  if (spawned != 0) {
+    ADD_FAILURE() << "posix_spawn failed";
+    return "";
+  }
+  char buffer[4096];
+  for (ssize_t got = 0; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+    result.out.append(buffer, got);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::string seen;
+  // The terminal's line discipline turns LF into CR LF.
+  for (ssize_t got = 0; (got = read(terminal, buffer, sizeof buffer)) > 0;)
+    seen.append(buffer, got);
+  close(out[0]);
+  close(terminal);
+  return seen;
+}
+
+// Without arguments the error document stays on standard output, where PRTG
+// reads it; a person at a terminal also gets a line on standard error.
+TEST(CommandLine, NoArgumentsPointToHelpOnATerminalOnly) {
+  if (RunsWindowsProgram()) GTEST_SKIP() << "a pseudo-terminal of the host is no Windows console";
+  const std::string document = ErrorDocument("Error 1001: Parameter for Profile-Name is missing !");
+  ProgramResult piped = RunProgram({}, {}, DriveRootOption::kOmitted);
+  ExpectOutput(piped, document, 2);
+  EXPECT_EQ(piped.err, "");
+  ProgramResult on_terminal;
+  EXPECT_EQ(StandardErrorOnTerminal(on_terminal),
+            "kestrelon: no profile named; see kestrelon --help\r\n");
+  EXPECT_EQ(on_terminal.out, document);
+  EXPECT_EQ(on_terminal.exit_code, 2);
 }
 
 TEST(CommandLine, FaultsEndTheRunBeforeAnyFileIsOpened) {
@@ -77,15 +149,18 @@ TEST(CommandLine, FaultsEndTheRunBeforeAnyFileIsOpened) {
       {"mode name in other letter case",
        DriveRootOption::kGiven,
        {"--mode=corvane", "prd"},
-       "Error 1102: Output-Mode corvane is unknown..."},
+       "Error 1102: Output-Mode corvane is unknown... - the modes are EXEXML, Vantrel, Mirabel, "
+       "Tessaryn and Corvane"},
       {"mode name not among the five",
        DriveRootOption::kGiven,
        {"--mode=XML", "prd"},
-       "Error 1102: Output-Mode XML is unknown..."},
+       "Error 1102: Output-Mode XML is unknown... - the modes are EXEXML, Vantrel, Mirabel, "
+       "Tessaryn and Corvane"},
       {"empty mode name",
        DriveRootOption::kGiven,
        {"--mode=", "prd"},
-       "Error 1102: Output-Mode  is unknown..."},
+       "Error 1102: Output-Mode  is unknown... - the modes are EXEXML, Vantrel, Mirabel, Tessaryn "
+       "and Corvane"},
       {"mode without a value",
        DriveRootOption::kGiven,
        {"--mode", "prd"},
@@ -136,35 +211,36 @@ TEST(CommandLine, FaultsEndTheRunBeforeAnyFileIsOpened) {
       {"timeout of 0 seconds",
        DriveRootOption::kGiven,
        {"--timeout=0", "prd"},
-       "Error 1141: Timeout 0 is unknown..."},
+       "Error 1141: Timeout 0 is unknown... - a whole number of seconds from 1 to 3600"},
       {"timeout above an hour",
        DriveRootOption::kGiven,
        {"--timeout=3601", "prd"},
-       "Error 1141: Timeout 3601 is unknown..."},
+       "Error 1141: Timeout 3601 is unknown... - a whole number of seconds from 1 to 3600"},
       {"timeout far above an hour",
        DriveRootOption::kGiven,
        {"--timeout=99999999999999999999", "prd"},
-       "Error 1141: Timeout 99999999999999999999 is unknown..."},
+       "Error 1141: Timeout 99999999999999999999 is unknown... - a whole number of seconds from 1 "
+       "to 3600"},
       {"timeout with a sign",
        DriveRootOption::kGiven,
        {"--timeout=+50", "prd"},
-       "Error 1141: Timeout +50 is unknown..."},
+       "Error 1141: Timeout +50 is unknown... - a whole number of seconds from 1 to 3600"},
       {"negative timeout",
        DriveRootOption::kGiven,
        {"--timeout=-5", "prd"},
-       "Error 1141: Timeout -5 is unknown..."},
+       "Error 1141: Timeout -5 is unknown... - a whole number of seconds from 1 to 3600"},
       {"timeout with a fraction",
        DriveRootOption::kGiven,
        {"--timeout=1.5", "prd"},
-       "Error 1141: Timeout 1.5 is unknown..."},
+       "Error 1141: Timeout 1.5 is unknown... - a whole number of seconds from 1 to 3600"},
       {"timeout with a unit",
        DriveRootOption::kGiven,
        {"--timeout=50s", "prd"},
-       "Error 1141: Timeout 50s is unknown..."},
+       "Error 1141: Timeout 50s is unknown... - a whole number of seconds from 1 to 3600"},
       {"timeout with a blank",
        DriveRootOption::kGiven,
        {"--timeout= 50", "prd"},
-       "Error 1141: Timeout  50 is unknown..."},
+       "Error 1141: Timeout  50 is unknown... - a whole number of seconds from 1 to 3600"},
       {"parallel without a value",
        DriveRootOption::kGiven,
        {"--parallel", "global", "PRD"},
@@ -172,23 +248,23 @@ TEST(CommandLine, FaultsEndTheRunBeforeAnyFileIsOpened) {
       {"parallel of 0",
        DriveRootOption::kGiven,
        {"--parallel=0", "global", "PRD"},
-       "Error 1142: Parallel 0 is unknown..."},
+       "Error 1142: Parallel 0 is unknown... - a whole number from 1 to 32"},
       {"parallel above 32",
        DriveRootOption::kGiven,
        {"--parallel=33", "global", "PRD"},
-       "Error 1142: Parallel 33 is unknown..."},
+       "Error 1142: Parallel 33 is unknown... - a whole number from 1 to 32"},
       {"parallel far above 32",
        DriveRootOption::kGiven,
        {"--parallel=99999999999999999999", "global", "PRD"},
-       "Error 1142: Parallel 99999999999999999999 is unknown..."},
+       "Error 1142: Parallel 99999999999999999999 is unknown... - a whole number from 1 to 32"},
       {"parallel with a sign",
        DriveRootOption::kGiven,
        {"--parallel=+4", "global", "PRD"},
-       "Error 1142: Parallel +4 is unknown..."},
+       "Error 1142: Parallel +4 is unknown... - a whole number from 1 to 32"},
       {"parallel with a blank",
        DriveRootOption::kGiven,
        {"--parallel= 4", "x", "ITEM=N"},
-       "Error 1142: Parallel  4 is unknown..."},
+       "Error 1142: Parallel  4 is unknown... - a whole number from 1 to 32"},
       {"argument 2 of 128 characters",
        DriveRootOption::kGiven,
        {"prd", std::string(128, 'x')},

@@ -120,7 +120,8 @@ TEST(GoldenOutput, ErrorDocument) {
        "<Prtg>\n"
        "\n"
        "<Error>1</Error>\n"
-       "<Text>Error 1110: RFC-Library nosuch.so is not available...</Text>\n"
+       "<Text>Error 1110: RFC-Library nosuch.so is not available... - not found beside the "
+       "program</Text>\n"
        "</Prtg>\n"},
   });
 }

@@ -51,6 +51,7 @@ std::string Lower(std::string text) {
 }
 
 bool PrintsForPrtg(const std::vector<std::string>& arguments) {
+  if (!arguments.empty() && (arguments[0] == "-h" || arguments[0] == "/?")) return false;
   std::size_t next = 0;
   for (; next < arguments.size() && arguments[next].starts_with("--"); ++next) {
     const std::string& option = arguments[next];

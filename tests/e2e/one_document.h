@@ -18,7 +18,7 @@
 /// True when a run with these arguments (the program's own, after the
 /// drive root) prints for PRTG: an output mode of the XML family and no
 /// console report lines ("#", "@", "$" or "%" among the parameters), and
-/// neither --help nor --version.
+/// neither --help (nor "-h" or "/?" first) nor --version.
 bool PrintsForPrtg(const std::vector<std::string>& arguments);
 
 #endif  // KESTRELON_TESTS_E2E_ONE_DOCUMENT_H_

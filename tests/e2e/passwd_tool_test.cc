@@ -4,9 +4,14 @@
 // decoding it with the key of this build (the filler is random each run).
 // Its version line and help tell whether that key is the development key.
 //
-// The host program only: the Windows tool reads its console through the
-// console API, which a pseudo-terminal of the host does not reach, and a pipe
-// into Wine says nothing about the tool's bounds that the host run does not.
+// The pipe cases run kestrelon-passwd.exe under Wine as well, for what the
+// Windows build does its own way: it tells a pipe from a console through the
+// console API (taken for a console, a pipe would get prompts), its C runtime
+// reads and writes the standard streams in text mode (a CR LF line end comes
+// in as LF, the form goes out with CR LF), and the forms it writes must
+// decode with the key of the host build. The pseudo-terminal cases stay on
+// the host: the Windows tool reads a console through the console API, which
+// a pseudo-terminal of the host does not reach.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -44,7 +49,7 @@ constexpr seconds kTimeLimit{10};
 
 const std::string kTooLong =
     "kestrelon-passwd: the line is longer than 64 bytes; the password has at "
-    "most 9 characters\n";
+    "most 40 characters\n";
 const std::string kTooShort =
     "kestrelon-passwd: the password has fewer than 2 characters; the profile "
     "reader needs at least 2\n";
@@ -53,24 +58,31 @@ const std::string kNoInput = "kestrelon-passwd: no password on standard input\n"
 /// The refusal the encoder itself gives `clear` (none when it takes it).
 std::string EncoderRefusal(const std::string& clear) {
   std::string why;
-  if (EncodeProfilePassword(clear, AssemblePasswordKey(), 1, &why)) return "";
+  if (StoredFormFor(clear, AssemblePasswordKey(), 1, &why)) return "";
   return "kestrelon-passwd: " + why + "\n";
 }
 
-/// `out` is one stored form and its line end, and decodes to `password`.
+/// `out` is one stored form and its line end, and decodes to `password`: the
+/// short form for up to 9 characters, the long form for more.
 void ExpectStoredFormOf(const std::string& out, const std::string& password) {
-  ASSERT_EQ(out.size(), kStoredPasswordLength + 1) << out;
+  const std::size_t form_length = password.size() <= kMaxShortFormPasswordLength
+                                      ? kStoredPasswordLength
+                                      : kLongStoredPasswordLength;
+  ASSERT_EQ(out.size(), form_length + 1) << out;
   EXPECT_EQ(out.back(), '\n');
-  const DecodedPassword decoded = DecodeProfilePassword(
-      std::string_view(out).substr(0, kStoredPasswordLength), AssemblePasswordKey());
+  const DecodedPassword decoded =
+      DecodeProfilePassword(std::string_view(out).substr(0, form_length), AssemblePasswordKey());
   EXPECT_TRUE(decoded.form_ok);
   EXPECT_TRUE(decoded.check_ok);
   EXPECT_EQ(decoded.clear.view(), password);
 }
 
-/// Starts the tool with `in`, `out` and `err` as its standard streams, with
-/// the default action for the signals it handles; -1 when it cannot start.
-pid_t StartTool(int in, int out, int err) {
+/// Starts the tool by `command` (PasswdToolCommand, taken before any clock
+/// starts: under Wine it may first start the prefix) with `in`, `out` and
+/// `err` as its standard streams, with the default action for the signals it
+/// handles; -1 when it cannot start.
+pid_t StartTool(const std::vector<std::string>& command, int in, int out, int err) {
+  if (command.empty()) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in, 0);
@@ -86,13 +98,14 @@ pid_t StartTool(int in, int out, int err) {
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  char* argv[] = {const_cast<char*>(KESTRELON_PASSWD_BINARY), nullptr};
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  const int started =
-      posix_spawn(&pid, KESTRELON_PASSWD_BINARY, &actions, &attributes, argv, environ);
+  const int started = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(started, 0) << "cannot start " << KESTRELON_PASSWD_BINARY;
+  EXPECT_EQ(started, 0) << "cannot start " << command[0];
   return started == 0 ? pid : -1;
 }
 
@@ -150,8 +163,9 @@ PipeRun RunThroughPipe(const std::function<void(int fd)>& feed) {
     ADD_FAILURE() << "cannot create pipes";
     return run;
   }
+  const std::vector<std::string> command = PasswdToolCommand();
   const Clock::time_point start = Clock::now();
-  const pid_t pid = StartTool(in[0], out[1], err[1]);
+  const pid_t pid = StartTool(command, in[0], out[1], err[1]);
   for (int fd : {in[0], out[1], err[1]}) close(fd);
   std::thread writer([&feed, fd = in[1]] {
     sigset_t pipe_signal;
@@ -171,6 +185,8 @@ PipeRun RunThroughPipe(const std::function<void(int fd)>& feed) {
     run.exit_code = AwaitExit(pid, deadline);
     run.took = Clock::now() - start;
   }
+  run.out = WithHostLineEnds(run.out);
+  run.err = WithHostLineEnds(run.err);
   close(out[0]);
   close(err[0]);  // the writer's next write fails, should it still write
   writer.join();
@@ -191,15 +207,13 @@ struct PipeCase {
   std::string input;
   std::string password;  // the decoded form; empty when refused
   std::string refusal;   // standard error when refused
+  // The refusal of kestrelon-passwd.exe where it differs: its C runtime reads
+  // standard input in text mode, so a CR LF reaches the tool as LF.
+  std::string refusal_on_windows = "";
   friend void PrintTo(const PipeCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class PasswdThroughPipe : public ::testing::TestWithParam<PipeCase> {
- protected:
-  void SetUp() override {
-    if (RunsWindowsProgram()) GTEST_SKIP() << "kestrelon-passwd runs on the host only";
-  }
-};
+class PasswdThroughPipe : public ::testing::TestWithParam<PipeCase> {};
 
 TEST_P(PasswdThroughPipe, ReadsOneShortLine) {
   const PipeCase& c = GetParam();
@@ -207,7 +221,8 @@ TEST_P(PasswdThroughPipe, ReadsOneShortLine) {
   if (c.password.empty()) {
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, c.refusal);
+    const bool differs = RunsWindowsProgram() && !c.refusal_on_windows.empty();
+    EXPECT_EQ(run.err, differs ? c.refusal_on_windows : c.refusal);
   } else {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "") << "no prompt, no message";
@@ -216,6 +231,8 @@ TEST_P(PasswdThroughPipe, ReadsOneShortLine) {
 }
 
 const std::string k64(64, 'a');
+// Forty characters, as many as a stored form holds.
+const std::string k40 = "Kestrel-40:Long pass phrase/for~SAP2024!";
 
 INSTANTIATE_TEST_SUITE_P(
     PasswdInputs, PasswdThroughPipe,
@@ -224,6 +241,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PipeCase{"NoLineEnd", "s3cr3t", "s3cr3t", ""},
                       PipeCase{"CrAtTheEnd", "s3cr3t\r", "s3cr3t", ""},
                       PipeCase{"FirstLineOnly", "first1\nsecond\n", "first1", ""},
+                      PipeCase{"Characters9", k40.substr(0, 9) + "\n", k40.substr(0, 9), ""},
+                      PipeCase{"Characters10", k40.substr(0, 10) + "\n", k40.substr(0, 10), ""},
+                      PipeCase{"Characters40", k40 + "\n", k40, ""},
+                      PipeCase{"Characters40CrLf", k40 + "\r\n", k40, ""},
+                      PipeCase{"Characters41", k40 + "!\n", "", EncoderRefusal(k40 + "!")},
                       PipeCase{"Empty", "", "", kNoInput},
                       PipeCase{"EmptyLine", "\n", "", kTooShort},
                       PipeCase{"OneCharacter", "x\n", "", kTooShort},
@@ -232,13 +254,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PipeCase{"Bytes64CrLf", k64 + "\r\n", "", EncoderRefusal(k64)},
                       PipeCase{"Bytes64NoLineEnd", k64, "", EncoderRefusal(k64)},
                       PipeCase{"Bytes65", k64 + "b\n", "", kTooLong},
-                      PipeCase{"Bytes64CrCr", k64 + "\r\r\n", "", kTooLong},
+                      // The Windows tool reads "\r\r\n" as "\r\n": 64 bytes and a CR.
+                      PipeCase{"Bytes64CrCr", k64 + "\r\r\n", "", kTooLong, EncoderRefusal(k64)},
                       PipeCase{"Bytes65NoLineEnd", k64 + "b", "", kTooLong}),
     [](const ::testing::TestParamInfo<PipeCase>& info) { return info.param.name; });
 
 // Before, a stream without line ends was read up to about 1 GB.
 TEST(PasswdEndlessInput, IsRefusedAfterAFewBytes) {
-  if (RunsWindowsProgram()) GTEST_SKIP() << "kestrelon-passwd runs on the host only";
   constexpr std::uint64_t kStream = std::uint64_t{2} << 30;
   std::uint64_t written = 0;
   int stopped_by = 0;
@@ -314,7 +336,7 @@ TEST(PasswdCommandLine, VersionAndHelpTellTheKindOfKey) {
 class PasswdOnTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (RunsWindowsProgram()) GTEST_SKIP() << "kestrelon-passwd runs on the host only";
+    if (RunsWindowsProgram()) GTEST_SKIP() << "a host pseudo-terminal is no Windows console";
     ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
@@ -328,7 +350,7 @@ class PasswdOnTerminal : public ::testing::Test {
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
     out_ = out[0];
     deadline_ = Clock::now() + kTimeLimit;
-    pid_ = StartTool(slave_, out[1], slave_);
+    pid_ = StartTool(PasswdToolCommand(), slave_, out[1], slave_);
     close(out[1]);
     ASSERT_GT(pid_, 0);
   }
@@ -441,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalRefusal{"TooShort", {"x\n"}, kTooShort},
         TerminalRefusal{"EndOfInput", {"\x04"}, kNoInput},
         TerminalRefusal{
-            "TooManyCharacters", {"abcdefghij\n", "abcdefghij\n"}, EncoderRefusal("abcdefghij")}),
+            "TooManyCharacters", {k40 + "!\n", k40 + "!\n"}, EncoderRefusal(k40 + "!")}),
     [](const ::testing::TestParamInfo<TerminalRefusal>& info) { return info.param.name; });
 
 class PasswdOnTerminalEndedBy : public PasswdOnTerminal,

@@ -184,7 +184,7 @@ TEST(ProfileLocation, ExeXmlModeWithoutPathFile) {
       {"found, then the RFC library named on the command line is missing",
        {Usable(kProgramFilesDir)},
        {"--rfc-library=nosuch.so", "prd"},
-       "Error 1110: RFC-Library nosuch.so is not available..."},
+       "Error 1110: RFC-Library nosuch.so is not available... - not found beside the program"},
       {"Program Files (x86)", {Usable(kProgramFilesX86Dir)}, {"prd"}, kFound},
       {"Programme before Program Files (x86)",
        {Usable(kProgrammeDir), Empty(kProgramFilesX86Dir)},
@@ -303,17 +303,53 @@ TEST(ProfileLocation, ManualTestSwitchInExeXmlMode) {
       {"missing in the working directory",
        {Usable(kProgramFilesDir)},
        {"prd", "@"},
-       ErrorDocument(kMissingPrd),
+       "* Searched.........: (the working directory)\n" + ErrorDocument(kMissingPrd),
        2},
       {"missing in the typed directory: the whole path",
        {},
        {"D:\\x\\prd", "@"},
-       ErrorDocument("Error 1002: Profile D:\\x\\prd.P00 is missing..."),
+       "* Searched.........: D:\\x\\\n" +
+           ErrorDocument("Error 1002: Profile D:\\x\\prd.P00 is missing..."),
        2},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ExpectOutput(RunProgram(WithLandscape(c.files), c.args), c.expected, c.exit_code);
+  }
+}
+
+// With report lines asked for ("#"), a profile found nowhere is preceded by
+// a line for each directory it was looked for in, in the order searched;
+// without them, the error document stands alone, as PRTG needs it.
+TEST(ProfileLocation, MissingProfileNamesTheDirectoriesSearched) {
+  const std::string kFixed =
+      "* Searched.........: (the working directory)\n"
+      "* Searched.........: \\Programme\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\\n"
+      "* Searched.........: \\Program Files\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\\n"
+      "* Searched.........: \\Program Files (x86)\\PRTG Network Monitor\\Custom "
+      "Sensors\\ExeXml\\\n";
+  static const struct {
+    const char* name;
+    std::vector<HostFile> files;
+    std::vector<std::string> args;
+    std::string expected;
+  } kCases[] = {
+      {"no path file: the working directory and the standard directories",
+       {},
+       {"prd", "#"},
+       kFixed + ErrorDocument(kMissingPrd)},
+      {"path file: its directory and the two levels below it",
+       {PathFile("D:\\PRTG\n")},
+       {"prd", "#"},
+       "* Searched.........: D:\\PRTG\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\\n"
+       "* Searched.........: D:\\PRTG\\Custom Sensors\\ExeXml\\\n"
+       "* Searched.........: D:\\PRTG\\\n" +
+           ErrorDocument(kMissingPrd)},
+      {"without report lines", {}, {"prd"}, ErrorDocument(kMissingPrd)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ExpectOutput(RunProgram(WithLandscape(c.files), c.args), c.expected, 2);
   }
 }
 

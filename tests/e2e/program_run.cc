@@ -479,6 +479,18 @@ ProgramResult RunInTree(const std::vector<HostFile>& files,
 
 bool RunsWindowsProgram() { return Wine().has_value(); }
 
+std::vector<std::string> PasswdToolCommand() {
+  const std::optional<WineTarget>& wine = Wine();
+  if (!wine) return {KESTRELON_PASSWD_BINARY};
+  if (!WinePrefixReady(*wine)) return {};
+  return {KESTRELON_WINE_RUN, wine->prefix.string(),
+          (wine->program.parent_path() / "kestrelon-passwd.exe").string()};
+}
+
+std::string WithHostLineEnds(const std::string& text) {
+  return Wine() ? WithoutCarriageReturns(text) : text;
+}
+
 StandInLibrary LibraryOfRuns() {
   const char* library = std::getenv("KESTRELON_E2E_LIBRARY");
   return library != nullptr && std::string_view(library) == "netweaver" ? StandInLibrary::kNetWeaver

@@ -71,6 +71,17 @@ ProgramResult RunProgram(const std::vector<HostFile>& files,
 /// True when the cases run the Windows program under Wine.
 bool RunsWindowsProgram();
 
+/// The command that starts kestrelon-passwd: the program of this host, or
+/// under Wine the tree's kestrelon-passwd.exe through cmake/wine-run in the
+/// suite's prefix, which is made ready first (a prefix that cannot run the
+/// Windows programs is a test failure, and the command is then empty).
+std::vector<std::string> PasswdToolCommand();
+
+/// What a program started by PasswdToolCommand wrote, with the line ends of
+/// this host: under Wine each "\r\n" of Windows text mode becomes "\n"
+/// (exactly undoing it, as RunProgram does); elsewhere `text` unchanged.
+std::string WithHostLineEnds(const std::string& text);
+
 /// The stand-in library the program of every run loads.
 enum class StandInLibrary { kClassic, kNetWeaver };
 StandInLibrary LibraryOfRuns();

@@ -3,6 +3,8 @@
 // destination file, the run log, the library failure report, the
 // trace-file remark of a failed call, and the one directory the library is
 // loaded from.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -757,7 +759,8 @@ TEST(RfcLibraryLoading, OnlyTheProgramsDirectoryIsLookedIn) {
   const std::vector<HostFile> files = {
       PrtgProfile(UsableProfile()), LandscapeWith(ReachableSystem()), {"C/work/" + copy, *bytes}};
   static const auto missing = [](const std::string& name) {
-    return ErrorDocument("Error 1110: RFC-Library " + name + " is not available...");
+    return ErrorDocument("Error 1110: RFC-Library " + name +
+                         " is not available... - not found beside the program");
   };
   const struct {
     const char* name;
@@ -777,6 +780,82 @@ TEST(RfcLibraryLoading, OnlyTheProgramsDirectoryIsLookedIn) {
     SCOPED_TRACE(c.name);
     ExpectOutput(RunProgram(files, c.args), c.expected, c.exit_code);
   }
+}
+
+/// The directory of the program that runs, on the host.
+std::filesystem::path ProgramDirectoryOnHost() {
+  if (RunsWindowsProgram()) return std::getenv("KESTRELON_E2E_WINE");
+  return std::filesystem::path(KESTRELON_BINARY).parent_path();
+}
+
+/// The path of the file `name` beside the program as the program writes it.
+std::string BesideProgramSeenByProgram(const std::string& name) {
+  const std::string program = ProgramPathSeenByProgram();
+  return program.substr(0, program.find_last_of(RunsWindowsProgram() ? '\\' : '/') + 1) + name;
+}
+
+/// The word size of the program that runs: the Windows build tree "x86"
+/// holds the 32-bit one.
+unsigned ProgramBits() {
+  if (RunsWindowsProgram()) return ProgramDirectoryOnHost().filename() == "x86" ? 32 : 64;
+  return sizeof(void*) * 8;
+}
+
+/// The head of a library file of `bits` for the program's platform: an ELF
+/// file, or a Windows PE file for x86 or x64. Nothing after the head.
+std::string LibraryHead(unsigned bits) {
+  if (!RunsWindowsProgram()) {
+    std::string elf = "\x7f"s + "ELF" + static_cast<char>(bits == 32 ? 1 : 2);
+    return elf + std::string(64 - elf.size(), '\x01');
+  }
+  std::string pe(0x80, '\0');
+  pe[0] = 'M';
+  pe[1] = 'Z';
+  pe[0x3C] = 0x40;  // the PE header's offset
+  pe.replace(0x40, 4, "PE\0\0"s);
+  const unsigned machine = bits == 32 ? 0x014C : 0x8664;
+  pe[0x44] = static_cast<char>(machine & 0xFF);
+  pe[0x45] = static_cast<char>(machine >> 8);
+  return pe;
+}
+
+// Error 1110 says why a library does not load: where it was looked for when
+// it is nowhere, else its path and the loader's reason. The file of the
+// other word size is written beside the program for the case and removed.
+TEST(RfcLibraryLoading, SaysWhyTheLibraryDoesNotLoad) {
+  const std::vector<HostFile> files = {PrtgProfile(UsableProfile())};
+  const std::string needs_absent = RunsWindowsProgram() ? "needs-absent.dll" : "libneeds-absent.so";
+  const std::string missing_dependency =
+      RunsWindowsProgram()
+          ? "Windows error 126"
+          : "libabsent.so: cannot open shared object file: No such file or directory";
+  const unsigned other_bits = ProgramBits() == 64 ? 32 : 64;
+  const std::string other_name = "other-bits-" + std::to_string(getpid()) + ".lib";
+  const std::filesystem::path other_file = ProgramDirectoryOnHost() / other_name;
+  ASSERT_TRUE(WriteWholeFile(other_file, LibraryHead(other_bits)));
+  const auto not_available = [](const std::string& name, const std::string& why) {
+    return ErrorDocument("Error 1110: RFC-Library " + name + " is not available... - " + why);
+  };
+  const struct {
+    const char* name;
+    std::string library;
+    std::string expected;
+  } kCases[] = {
+      {"nowhere", "nosuch.lib", not_available("nosuch.lib", "not found beside the program")},
+      {"a library it needs is missing", needs_absent,
+       not_available(needs_absent, BesideProgramSeenByProgram(needs_absent) +
+                                       ": a library it needs is missing (" + missing_dependency +
+                                       ")")},
+      {"the other word size", other_name,
+       not_available(other_name, BesideProgramSeenByProgram(other_name) + ": a " +
+                                     std::to_string(other_bits) + "-bit library; this program is " +
+                                     std::to_string(ProgramBits()) + "-bit")},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ExpectOutput(RunProgram(files, {"--rfc-library=" + c.library, "PRD"}), c.expected, 2);
+  }
+  std::filesystem::remove(other_file);
 }
 
 // Without --rfc-library the classic library is taken when it lies beside
@@ -814,7 +893,8 @@ TEST(RfcLibraryLoading, TheNetWeaverLibraryWhereTheClassicOneIsAbsent) {
       {"neither",
        {},
        "",
-       ErrorDocument("Error 1110: RFC-Library librfccm.so or libsapnwrfc.so is not available..."),
+       ErrorDocument("Error 1110: RFC-Library librfccm.so or libsapnwrfc.so is not available... - "
+                     "neither found beside the program"),
        2},
   };
   for (const auto& c : kCases) {

@@ -15,6 +15,16 @@ constexpr std::uint32_t kSeed = 7;
 
 bool StandsInProfileLine(char c) { return c > ' ' && c < 0x7f; }
 
+/// Where the header of a stored form lies: after the long form's marker.
+struct HeaderSpan {
+  std::size_t first;
+  std::size_t end;
+};
+HeaderSpan HeaderOf(std::string_view stored) {
+  if (stored.size() == kLongStoredPasswordLength) return {1, 1 + kLongPasswordHeaderLength};
+  return {0, kPasswordHeaderLength};
+}
+
 /// One line per label, in the order of the field table.
 std::vector<std::string> UsableProfileLines() {
   return {
@@ -60,8 +70,7 @@ std::string Padded(std::string_view sensor) {
 
 std::string StoredPassword(std::string_view clear) {
   std::string why;
-  std::optional<std::string> stored =
-      EncodeProfilePassword(clear, AssemblePasswordKey(), kSeed, &why);
+  std::optional<std::string> stored = StoredFormFor(clear, AssemblePasswordKey(), kSeed, &why);
   if (!stored) {
     ADD_FAILURE() << "the encoder refused a test password: " << why;
     return "";
@@ -72,7 +81,8 @@ std::string StoredPassword(std::string_view clear) {
 std::string StoredPasswordWithBadHeader(std::string_view clear) {
   const PasswordKey key = AssemblePasswordKey();
   const std::string stored = StoredPassword(clear);
-  for (std::size_t at = 0; at < kPasswordHeaderLength && at < stored.size(); ++at) {
+  const HeaderSpan header = HeaderOf(stored);
+  for (std::size_t at = header.first; at < header.end && at < stored.size(); ++at) {
     for (unsigned char mask : {0x40, 0x20, 0x10, 0x08}) {
       std::string changed = stored;
       changed[at] = static_cast<char>(changed[at] ^ mask);
@@ -88,7 +98,7 @@ std::string StoredPasswordWithBadHeader(std::string_view clear) {
 std::string StoredPasswordWithBadCheckDigit(std::string_view clear) {
   const PasswordKey key = AssemblePasswordKey();
   const std::string stored = StoredPassword(clear);
-  for (std::size_t at = kPasswordHeaderLength; at < stored.size(); ++at) {
+  for (std::size_t at = HeaderOf(stored).end; at < stored.size(); ++at) {
     for (unsigned char mask : {0x01, 0x02, 0x04, 0x08, 0x10}) {
       std::string changed = stored;
       changed[at] = static_cast<char>(changed[at] ^ mask);

@@ -37,7 +37,8 @@ inline constexpr std::string_view kGwhost = "Gwhost.....:";
 inline constexpr std::string_view kGwservice = "Gwservice..:";
 
 /// The stored form of `clear` written by the program's own encoder with the
-/// key of this build. A refusal is a test failure and gives "".
+/// key of this build, the form kestrelon-passwd writes (the long form from 10
+/// characters on). A refusal is a test failure and gives "".
 std::string StoredPassword(std::string_view clear);
 
 /// A valid stored form of `clear` with one header character changed so that

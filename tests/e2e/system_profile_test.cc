@@ -17,14 +17,17 @@ const std::string kInvalid = "Error 1003: Invalid Parameter(s) at prd.P00 found.
 std::string Invalid(std::string_view label, std::string_view why) {
   return kInvalid + " - " + std::string(label) + " " + std::string(why);
 }
-const std::string kDestinationTooLong =
-    Invalid("Destination:", "too long (at most 11 characters)");
+const std::string kDestinationTooLong = Invalid("Destination:", "too long (at most 11 characters)");
 const std::string kDestinationPath = Invalid("Destination:", "no plain name (it names a path)");
 const std::string kClientTooShort = Invalid("Client.....:", "too short (at least 3 characters)");
 const std::string kBadForm = "Error 1004: Invalid Password in Profile prd.P00 found...";
 const std::string kBadCheck = "Error 1005: Wrong Password in Profile prd.P00 found...";
 const std::string kNoUser = "Error 1006: Username in Profile prd.P00 is missing...";
 const std::string kNoPassword = "Error 1007: Password in Profile prd.P00 is missing...";
+
+/// A password of SAP's longest, 40 characters, without a blank (the words of
+/// a connect string are separated by blanks).
+const std::string kFortyCharacters = "Kestrel-40:Long+Pass_phrase/for~SAP2024!";
 
 /// The path of the profile the single-system runs are started with.
 const std::string kProfilePath = std::string(kProgramFilesDir) + "prd.P00";
@@ -65,6 +68,7 @@ void ExpectRun(const ProgramResult& result, const Expected& expected) {
 
 TEST(SystemProfile, StrictReaderChecks) {
   static const std::string stored = StoredPassword("secret");
+  static const std::string long_stored = StoredPassword(kFortyCharacters);
   static const struct {
     const char* name;
     std::string profile;
@@ -122,6 +126,18 @@ TEST(SystemProfile, StrictReaderChecks) {
        Refused(kBadForm)},
       {"body character changed",
        ProfileWithValue(kPassword, StoredPasswordWithBadCheckDigit("secret")), Refused(kBadCheck)},
+      {"long stored password of 53 characters",
+       ProfileWithValue(kPassword, long_stored.substr(0, 53)), Refused(kBadForm)},
+      {"long stored password and a trailing blank", ProfileWithValue(kPassword, long_stored + " "),
+       Refused(kBadForm)},
+      {"long stored password without its marker",
+       ProfileWithValue(kPassword, "!" + long_stored.substr(1)), Refused(kBadForm)},
+      {"long form header that decodes to no digit",
+       ProfileWithValue(kPassword, StoredPasswordWithBadHeader(kFortyCharacters)),
+       Refused(kBadForm)},
+      {"long form body character changed",
+       ProfileWithValue(kPassword, StoredPasswordWithBadCheckDigit(kFortyCharacters)),
+       Refused(kBadCheck)},
       {"empty file", "", Refused(kNoUser)},
       {"no user line", ProfileWithout({kUser}), Refused(kNoUser)},
       {"empty user", ProfileWithLine(kUser, "User.......:"), Refused(kNoUser)},
@@ -139,9 +155,57 @@ TEST(SystemProfile, StrictReaderChecks) {
   }
 }
 
+/// How the open hands `clear` to the library, as the journal shows it: to
+/// RfcOpen blank-padded to 10 characters, in the connect string of a
+/// destination file and to the NetWeaver library as it is.
+std::string PasswordInJournal(std::string clear, bool destination_file) {
+  if (NetWeaverRuns()) return " PASSWD=\"" + clear + "\" ";
+  if (destination_file) return " PASSWD=" + clear + " ";
+  if (clear.size() < 10) clear.resize(10, ' ');
+  return " password=\"" + clear + "\" ";
+}
+
+TEST(SystemProfile, LongStoredPasswordLogsOnWhole) {
+  static const std::string forty = kFortyCharacters;
+  static const std::string refused =
+      "Error 1011: RFC-Open for PRD failed !" +
+      OpenFailureReason("Name or password is incorrect (repeat logon)");
+  static const struct {
+    const char* name;
+    std::string clear;     // in the profile, in the form kestrelon-passwd writes
+    std::string accepted;  // the system's password
+    bool destination_file;
+    Expected expected;
+  } kCases[] = {
+      {"40 characters", forty, forty, false, Measured()},
+      {"10 characters, the shortest long form", forty.substr(0, 10), forty.substr(0, 10), false,
+       Measured()},
+      {"9 characters, the short form", forty.substr(0, 9), forty.substr(0, 9), false, Measured()},
+      {"40 characters through a destination file", forty, forty, true, Measured()},
+      // Cut to 39 anywhere on its way, it would log on here.
+      {"the system's password is the first 39 characters", forty, forty.substr(0, 39), false,
+       Refused(refused)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<HostFile> files = {
+        {kProfilePath, ProfileWithValue(kPassword, StoredPassword(c.clear))},
+        LandscapeWith(ReachableSystem().Set("password", c.accepted))};
+    if (c.destination_file) {
+      files.push_back(DestinationFile("PRD", SapRfcEntry("PRD", "sapprd", "00")));
+    }
+    RunWithFiles run = RunKeepingRfcFiles(files, {"prd"});
+    ExpectRun(run.result, c.expected);
+    EXPECT_NE(run.File(kJournalFile).find(PasswordInJournal(c.clear, c.destination_file)),
+              std::string::npos)
+        << run.File(kJournalFile);
+  }
+}
+
 TEST(SystemProfile, ReadBeforeTheRfcLibraryIsLoaded) {
   // The library is loaded only for a profile that passed every check.
-  static const std::string kNoLibrary = "Error 1110: RFC-Library nosuch.so is not available...";
+  static const std::string kNoLibrary =
+      "Error 1110: RFC-Library nosuch.so is not available... - not found beside the program";
   static const struct {
     const char* name;
     std::string profile;

@@ -40,6 +40,13 @@ inline std::optional<std::string> WholeFile(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+/// Writes `contents` as the whole file at `path`; false when it cannot.
+inline bool WriteWholeFile(const std::filesystem::path& path, std::string_view contents) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  return static_cast<bool>(file.flush());
+}
+
 /// Empty when `text` holds exactly the lines `expected`, in any order, each
 /// ended by a line feed; else where the two, sorted, first differ. For files
 /// that several writers append to at once: a line torn, lost or written
