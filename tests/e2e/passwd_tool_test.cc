@@ -25,7 +25,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -153,17 +152,20 @@ struct PipeRun {
   Clock::duration took{};
 };
 
-/// Runs the tool with standard input from a pipe that `feed` writes on a
-/// thread of its own and then closes. SIGPIPE is blocked on that thread, so a
-/// pipe the tool no longer reads is the error EPIPE for `feed`.
-PipeRun RunThroughPipe(const std::function<void(int fd)>& feed) {
+/// Runs the tool, with `arguments` after its name, with standard input from
+/// a pipe that `feed` writes on a thread of its own and then closes. SIGPIPE
+/// is blocked on that thread, so a pipe the tool no longer reads is the error
+/// EPIPE for `feed`.
+PipeRun RunThroughPipe(const std::function<void(int fd)>& feed,
+                       const std::vector<std::string>& arguments = {}) {
   PipeRun run;
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "cannot create pipes";
     return run;
   }
-  const std::vector<std::string> command = PasswdToolCommand();
+  std::vector<std::string> command = PasswdToolCommand();
+  if (!command.empty()) command.insert(command.end(), arguments.begin(), arguments.end());
   const Clock::time_point start = Clock::now();
   const pid_t pid = StartTool(command, in[0], out[1], err[1]);
   for (int fd : {in[0], out[1], err[1]}) close(fd);
@@ -284,51 +286,28 @@ TEST(PasswdEndlessInput, IsRefusedAfterAFewBytes) {
   EXPECT_LE(written, std::uint64_t{256} << 10);
 }
 
-struct ArgumentRun {
-  std::string printed;  // standard output and standard error, as they came
-  int exit_code = -1;
-};
-
-/// Runs the tool with the one `argument`, standard input from the null
-/// device (a tool that went on to read a password would find none).
-ArgumentRun RunWithArgument(std::string_view argument) {
-  const std::string command = "'" + std::string(KESTRELON_PASSWD_BINARY) + "' " +
-                              std::string(argument) + " </dev/null 2>&1";
-  ArgumentRun run;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot start " << command;
-    return run;
-  }
-  char chunk[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) run.printed.append(chunk, got);
-  const int status = pclose(pipe);
-  if (status != -1 && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-  return run;
-}
-
 // Like the program, a build with the development key says so: on the
 // version line, and at the end of the help, which tells the administrator
 // who writes the profiles that only a program with the same key reads them.
+// Nothing is read: standard input ends at once.
 TEST(PasswdCommandLine, VersionAndHelpTellTheKindOfKey) {
-  if (RunsWindowsProgram()) GTEST_SKIP() << "kestrelon-passwd runs on the host only";
-  const ArgumentRun version = RunWithArgument("--version");
+  const PipeRun version = RunThroughPipe([](int) {}, {"--version"});
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.printed, std::string("kestrelon-passwd Vers 4.3 / 29.08.22") +
-                                 (kDevelopmentKeyBuild ? " (development key)" : "") + "\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.out, std::string("kestrelon-passwd Vers 4.3 / 29.08.22") +
+                             (kDevelopmentKeyBuild ? " (development key)" : "") + "\n");
 
-  const ArgumentRun help = RunWithArgument("--help");
+  const PipeRun help = RunThroughPipe([](int) {}, {"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_TRUE(help.printed.starts_with("usage: kestrelon-passwd [--help | --version]\n"))
-      << help.printed;
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(help.out.starts_with("usage: kestrelon-passwd [--help | --version]\n")) << help.out;
   const std::string key_lines =
       kDevelopmentKeyBuild
           ? "This build has the development key: its stored forms suit trials and\n"
             "tests only, and only a program built with that key reads them.\n"
           : "This build has the key given when it was built: the program of the same\n"
             "build reads its stored forms.\n";
-  EXPECT_TRUE(help.printed.ends_with(key_lines)) << help.printed;
+  EXPECT_TRUE(help.out.ends_with(key_lines)) << help.out;
 }
 
 /// The tool with a pseudo-terminal as standard input and standard error and
