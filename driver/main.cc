@@ -26,6 +26,7 @@
 
 #include "base/process_guard.h"
 #include "driver/crash_report.h"
+#include "driver/diagnosis.h"
 #include "driver/measuring_child.h"
 #include "driver/multi_system_run.h"
 #include "driver/profile_location.h"
@@ -63,6 +64,7 @@ Outcome Run(int argc, char** argv, RunState& state, Clock::time_point started) {
     watchdog.emplace(started + std::chrono::seconds(run.timeout_seconds), run.timeout_seconds,
                      state.output, state.progress, state.final_words, state.children, stdout);
   }
+  if (run.diagnose) return RunDiagnosis(run, state, stdout);
   state.progress.Set(run.ProfileName.view(), "profile");
   FilePtr profile_file;
   std::vector<std::string> searched;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::string_view kPathFile = "C:\\PRTG_Path.Txt";
 // The path file is read in pieces of at most 99 characters.
 constexpr std::size_t kPathFilePiece = 99;
 constexpr std::string_view kInstallLevel = "PRTG Network Monitor\\Custom Sensors\\ExeXml\\";
@@ -120,6 +119,12 @@ Outcome SearchPrtgDirectories(RunTexts& run, FilePtr& profile_file,
 }
 
 }  // namespace
+
+std::optional<std::string> PathFileDirectory(const PathMap& paths) {
+  FilePtr path_file = OpenForReading(paths, kPathFile);
+  if (!path_file) return std::nullopt;
+  return DirectoryFromPathFile(path_file.get());
+}
 
 Outcome LocateProfile(RunTexts& run, OutputMode mode, FilePtr& profile_file,
                       std::vector<std::string>* searched) {

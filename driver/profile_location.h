@@ -11,13 +11,22 @@
 #define KESTRELON_DRIVER_PROFILE_LOCATION_H_
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/host_files.h"
 #include "base/outcome.h"
 #include "driver/run_texts.h"
 #include "output/output_document.h"
+
+/// The path file that names PRTG's installation directory.
+inline constexpr std::string_view kPathFile = "C:\\PRTG_Path.Txt";
+
+/// The directory the path file names (its last line that names one, ending
+/// in a backslash); nullopt when there is no path file.
+std::optional<std::string> PathFileDirectory(const PathMap& paths);
 
 /// Opens the profile as `profile_file` and sets run.ProfileDir and
 /// run.ProfilePath to where it was found; the profile is looked for as

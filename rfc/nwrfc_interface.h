@@ -114,6 +114,8 @@ typedef DATA_CONTAINER_HANDLE RFC_TABLE_HANDLE;
 typedef int32_t RFC_INT;
 
 /* The functions, as pointer types for run-time loading. */
+typedef const SAP_UC*(RFC_CALL* RfcGetVersionFunction)(unsigned* major, unsigned* minor,
+                                                       unsigned* patch);
 typedef RFC_CONNECTION_HANDLE(RFC_CALL* RfcOpenConnectionFunction)(
     const RFC_CONNECTION_PARAMETER* parameters, unsigned count, RFC_ERROR_INFO* error_info);
 typedef RFC_RC(RFC_CALL* RfcCloseConnectionFunction)(RFC_CONNECTION_HANDLE connection,

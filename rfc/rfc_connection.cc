@@ -7,7 +7,7 @@
 
 #include "output/messages.h"
 #include "rfc/destination_entry.h"
-#include "rfc/rfc_failure.h"
+#include "rfc/rfc_record_text.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "output/output_document.h"
 #include "rfc/rfc_interface.h"
 #include "rfc/rfc_operations.h"
+#include "rfc/rfc_record_text.h"
 
 inline constexpr std::string_view kTraceFile = "Dev_Rfc.Trc";
 
@@ -45,16 +46,6 @@ struct FailureReport {
   /// When set, the failure is sent there and nothing is printed.
   FailureRelay relay;
 };
-
-/// A text of the library's error record, which the library may have filled
-/// to its last byte without a terminator: up to the first zero byte or the
-/// end of the field.
-template <std::size_t N>
-std::string_view RfcRecordText(const char (&text)[N]) {
-  std::size_t length = 0;
-  while (length < N && text[length] != '\0') ++length;
-  return {text, length};
-}
 
 /// The form of the report for a run: plain lines with console report lines
 /// or outside the XML family, else one error document.

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/utf16_text.h"
 #include "output/messages.h"
 
 namespace {
@@ -205,6 +206,8 @@ std::string ResolveNetWeaver(LibraryHandle handle, NwRfcLibrary& found) {
   Resolve(handle, "RfcGetRowCount", found.RfcGetRowCount, missing);
   Resolve(handle, "RfcMoveTo", found.RfcMoveTo, missing);
   Resolve(handle, "RfcGetCurrentRow", found.RfcGetCurrentRow, missing);
+  std::string optional;
+  Resolve(handle, "RfcGetVersion", found.RfcGetVersion, optional);
   return missing;
 }
 
@@ -307,6 +310,27 @@ unsigned LibraryFileBitness(const std::filesystem::path& path) {
   if (machine == 0x014C) return 32;                       // x86
   if (machine == 0x8664 || machine == 0xAA64) return 64;  // x64, ARM64
   return 0;
+}
+
+std::string RfcLibraryVersion(const LoadedRfcLibrary& library) {
+  if (library.kind != RfcLibraryKind::kNetWeaver || library.netweaver.RfcGetVersion == nullptr) {
+    return "";
+  }
+  unsigned major = 0, minor = 0, patch = 0;
+  const SAP_UC* text = library.netweaver.RfcGetVersion(&major, &minor, &patch);
+  std::string version =
+      std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+  if (text != nullptr && *text != 0) version += " (" + FromUtf16(text) + ")";
+  return version;
+}
+
+std::string ProgramDirectoryText() {
+#ifdef _WIN32
+  return PathText(ProgramDirectory());
+#else
+  std::vector<std::filesystem::path> directories = LibraryDirectories(Search::kProgramDirectory);
+  return directories.empty() ? "" : PathText(directories.front());
+#endif
 }
 
 unsigned ProgramBitness() { return sizeof(void*) * 8; }

@@ -55,6 +55,8 @@ struct NwRfcLibrary {
   RfcGetRowCountFunction RfcGetRowCount = nullptr;
   RfcMoveToFunction RfcMoveTo = nullptr;
   RfcGetCurrentRowFunction RfcGetCurrentRow = nullptr;
+  /// Not needed to measure: null in a library without it.
+  RfcGetVersionFunction RfcGetVersion = nullptr;
 };
 
 /// Which of SAP's libraries a loaded file is.
@@ -88,6 +90,15 @@ unsigned ProgramBitness();
 /// loader's words.
 std::string LibraryRefusalText(unsigned library_bitness, unsigned program_bitness,
                                const LoaderRefusal& refusal);
+
+/// The version the loaded library reports: for the NetWeaver library
+/// RfcGetVersion's numbers, "7500.0.44", and its text in parentheses; empty
+/// for the classic library, which has no call for it.
+std::string RfcLibraryVersion(const LoadedRfcLibrary& library);
+
+/// The directory of the program's own file, where the library is loaded
+/// from; empty when the system does not tell.
+std::string ProgramDirectoryText();
 
 /// A path as the program's messages write it (the ANSI code page on
 /// Windows).
