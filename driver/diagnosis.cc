@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/text.h"
+#include "driver/multi_system_run.h"
 #include "driver/profile_location.h"
 #include "output/channel_writer.h"
 #include "output/console_report.h"
@@ -90,14 +91,7 @@ void DiagnoseSystemProfile(const RunTexts& run, RunState& state, FilePtr profile
 }
 
 void DiagnoseListing(const RunTexts& run, RunState& state, Diagnosis& diagnosis) {
-  ListingSource source{run.paths,
-                       run.ProfilePath,
-                       run.ProfileName.view(),
-                       run.ParameterText.view(),
-                       run.ParameterKeys.view(),
-                       run.ItemId.view(),
-                       run.second_argument};
-  ListingTexts listing = ReadServerListing(source, state.allocation);
+  ListingTexts listing = ReadServerListing(ListingSourceOf(run), state.allocation);
   diagnosis.profile_readable = !listing.fault;
   if (listing.fault) {
     diagnosis.facts.push_back({"Listing check", *listing.fault});

@@ -81,17 +81,20 @@ RunTexts ListingRunTexts(const RunTexts& command_line, const ListingTexts& listi
 
 }  // namespace
 
+ListingSource ListingSourceOf(const RunTexts& command_line) {
+  return {command_line.paths,
+          command_line.ProfilePath,
+          command_line.ProfileName.view(),
+          command_line.ParameterText.view(),
+          command_line.ParameterKeys.view(),
+          command_line.ItemId.view(),
+          command_line.second_argument};
+}
+
 Outcome RunMultiSystem(const RunTexts& command_line, RunState& state, FilePtr listing_file,
                        std::FILE* out) {
   listing_file.reset();
-  ListingSource source{command_line.paths,
-                       command_line.ProfilePath,
-                       command_line.ProfileName.view(),
-                       command_line.ParameterText.view(),
-                       command_line.ParameterKeys.view(),
-                       command_line.ItemId.view(),
-                       command_line.second_argument};
-  ListingTexts listing = ReadServerListing(source, state.allocation);
+  ListingTexts listing = ReadServerListing(ListingSourceOf(command_line), state.allocation);
   if (listing.fault) return Outcome::Fail(*listing.fault);
   // Lives as long as the run: the library's operations read its keys.
   const RunTexts run = ListingRunTexts(command_line, listing);

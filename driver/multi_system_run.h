@@ -10,10 +10,15 @@
 #include "base/outcome.h"
 #include "driver/run_state.h"
 #include "driver/run_texts.h"
+#include "profile/server_listing.h"
 
 /// Reads the listing, prints the start report, measures every listed system
 /// and prints the summary. A global run works with the allocation line's
 /// parameters and item in place of those of `command_line`.
+/// Where the listing of the run lies and the command line's texts, for
+/// ReadServerListing; it refers to `command_line`'s texts.
+ListingSource ListingSourceOf(const RunTexts& command_line);
+
 Outcome RunMultiSystem(const RunTexts& command_line, RunState& state, FilePtr listing_file,
                        std::FILE* out);
 
