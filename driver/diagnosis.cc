@@ -14,6 +14,7 @@
 #include "profile/key_kind.h"
 #include "profile/server_listing.h"
 #include "profile/system_profile.h"
+#include "rfc/rfc_connection.h"
 #include "rfc/rfc_library.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::string JoinedDirectories(const std::vector<std::string>& directories) {
   std::string joined;
   for (const std::string& directory : directories) {
     if (!joined.empty()) joined += " | ";
-    joined += directory.empty() ? "(the working directory)" : directory;
+    joined += SearchedDirectoryText(directory);
   }
   return joined;
 }
@@ -55,7 +56,7 @@ void DiagnoseLibrary(const RunTexts& run, Diagnosis& diagnosis) {
 
 // The path file, where the mode reads it.
 void DiagnosePathFile(const RunTexts& run, OutputMode mode, Diagnosis& diagnosis) {
-  if (mode != OutputMode::kExeXml || run.keywords.profile_as_typed) {
+  if (!SearchesPrtgDirectories(run, mode)) {
     diagnosis.facts.push_back(
         {"Path file", "not read: the profile is taken from the typed or the working directory"});
     return;
@@ -82,7 +83,7 @@ void DiagnoseSystemProfile(const RunTexts& run, RunState& state, FilePtr profile
   diagnosis.facts.push_back({"Profile check", fault ? *fault : SystemNamed(state.connection)});
   diagnosis.profile_readable = !fault;
   if (fault) return;
-  const std::string destination_file = "SapRfc." + state.connection.Destination.str();
+  const std::string destination_file = DestinationFileName(state.connection);
   diagnosis.facts.push_back(
       {"Destination file",
        CanOpen(run.paths, destination_file)

@@ -126,9 +126,17 @@ std::optional<std::string> PathFileDirectory(const PathMap& paths) {
   return DirectoryFromPathFile(path_file.get());
 }
 
+bool SearchesPrtgDirectories(const RunTexts& run, OutputMode mode) {
+  return mode == OutputMode::kExeXml && !run.keywords.profile_as_typed;
+}
+
+std::string SearchedDirectoryText(const std::string& directory) {
+  return directory.empty() ? "(the working directory)" : directory;
+}
+
 Outcome LocateProfile(RunTexts& run, OutputMode mode, FilePtr& profile_file,
                       std::vector<std::string>* searched) {
-  if (mode != OutputMode::kExeXml || run.keywords.profile_as_typed) {
+  if (!SearchesPrtgDirectories(run, mode)) {
     return OpenAsTyped(run, profile_file, searched);
   }
   run.ProfileDir.Clear();
@@ -137,8 +145,6 @@ Outcome LocateProfile(RunTexts& run, OutputMode mode, FilePtr& profile_file,
 
 void PrintSearchedDirectories(const std::vector<std::string>& searched, std::FILE* out) {
   for (const std::string& directory : searched) {
-    PrintReportLine("* Searched.........: " +
-                        (directory.empty() ? std::string("(the working directory)") : directory),
-                    out);
+    PrintReportLine("* Searched.........: " + SearchedDirectoryText(directory), out);
   }
 }

@@ -28,6 +28,14 @@ inline constexpr std::string_view kPathFile = "C:\\PRTG_Path.Txt";
 /// in a backslash); nullopt when there is no path file.
 std::optional<std::string> PathFileDirectory(const PathMap& paths);
 
+/// Whether a run in `mode` looks for the profile in PRTG's directories
+/// (through the path file); otherwise it takes it as typed.
+bool SearchesPrtgDirectories(const RunTexts& run, OutputMode mode);
+
+/// A directory of the profile search as the program names it: the
+/// directory, or "(the working directory)" for the empty one.
+std::string SearchedDirectoryText(const std::string& directory);
+
 /// Opens the profile as `profile_file` and sets run.ProfileDir and
 /// run.ProfilePath to where it was found; the profile is looked for as
 /// `mode` asks. Fails with Error 1002, "Sorry, invalid Path-Usage..." or a

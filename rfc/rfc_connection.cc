@@ -178,6 +178,10 @@ std::int32_t SystemNumber(std::string_view text) {
   return number;
 }
 
+std::string DestinationFileName(const ConnectionParameters& profile) {
+  return "SapRfc." + profile.Destination.str();
+}
+
 std::string ConnectionFileTooLarge(std::string_view file_name) {
   return MessageText(Message::kDestinationFileTooLarge, {file_name});
 }
@@ -187,7 +191,7 @@ OpenPlan PlanRfcOpen(RfcSession& session, const ConnectionParameters& profile,
   if (!FillOptionTexts(session.texts, profile, context)) return {};
   FillOpenRecords(session);
 
-  const std::string destination_name = "SapRfc." + profile.Destination.str();
+  const std::string destination_name = DestinationFileName(profile);
   FilePtr destination_file = OpenForReading(context.paths, destination_name);
   if (!destination_file) return {OpenWay::kProfile, {}};
   if (!FitsConnectionFile(destination_file.get())) {

@@ -125,6 +125,10 @@ RfcConnectionHandle OpenRfcConnection(RfcSession& session, const ConnectionParam
                                       const ConnectionContext& context,
                                       std::string* refusal = nullptr);
 
+/// The destination file of the profile's system in the working directory:
+/// "SapRfc." + Destination.
+std::string DestinationFileName(const ConnectionParameters& profile);
+
 /// "Error 1113: Destination-File NAME too large...".
 std::string ConnectionFileTooLarge(std::string_view file_name);
 

@@ -20,29 +20,18 @@ namespace {
 
 using Facts = std::vector<std::pair<std::string, std::string>>;
 
-/// The directory of the program as the program writes it, without the
-/// separator at its end.
-std::string ProgramDirectorySeen() {
-  const std::string program = ProgramPathSeenByProgram();
-  return program.substr(0, program.find_last_of(RunsWindowsProgram() ? '\\' : '/'));
-}
-
-std::string BesideProgram(const std::string& name) {
-  return ProgramDirectorySeen() + (RunsWindowsProgram() ? "\\" : "/") + name;
-}
-
 /// The facts every diagnosis begins with: the program, its key, the library
 /// the runs load, and the working directory `work`.
 Facts LeadingFacts(const std::string& work) {
   const bool netweaver = LibraryOfRuns() == StandInLibrary::kNetWeaver;
   const std::string classic_name = RunsWindowsProgram() ? "librfc32.dll" : "librfccm.so";
   return {
-      {"Program", ProgramDirectorySeen()},
+      {"Program", ProgramDirectorySeenByProgram()},
       {"Version", "Kestrelon Vers 4.3 / 29.08.22" + std::string(kKeyKindNote)},
       {"Password key", kDevelopmentKeyBuild ? "the development key: not for a probe"
                                             : "the key given when the program was built"},
-      {"RFC library", netweaver ? "NetWeaver " + BesideProgram(NetWeaverStandInName())
-                                : "classic " + BesideProgram(classic_name)},
+      {"RFC library", netweaver ? "NetWeaver " + BesideProgramSeenByProgram(NetWeaverStandInName())
+                                : "classic " + BesideProgramSeenByProgram(classic_name)},
       {"Library version", netweaver ? "7500.0.0 (rfcsim NetWeaver RFC stand-in 7500.0.0)"
                                     : "(the classic library has no call for it)"},
       {"Working directory", work},

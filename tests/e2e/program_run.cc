@@ -512,6 +512,20 @@ std::string ProgramPathSeenByProgram() {
   return path;
 }
 
+std::string ProgramDirectorySeenByProgram() {
+  const std::string program = ProgramPathSeenByProgram();
+  return program.substr(0, program.find_last_of(RunsWindowsProgram() ? '\\' : '/'));
+}
+
+std::string BesideProgramSeenByProgram(const std::string& name) {
+  return ProgramDirectorySeenByProgram() + (RunsWindowsProgram() ? "\\" : "/") + name;
+}
+
+std::filesystem::path ProgramDirectoryOnHost() {
+  if (const std::optional<WineTarget>& wine = Wine()) return wine->program.parent_path();
+  return std::filesystem::path(KESTRELON_BINARY).parent_path();
+}
+
 ProgramResult RunProgram(const std::vector<HostFile>& files,
                          const std::vector<std::string>& arguments, DriveRootOption drive_root) {
   return RunInTree(files, arguments, drive_root, {}, nullptr);

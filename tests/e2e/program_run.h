@@ -92,6 +92,17 @@ std::string NetWeaverStandInName();
 /// host path, or under Wine the Windows path ("Z:\...\kestrelon.exe").
 std::string ProgramPathSeenByProgram();
 
+/// The directory of the program's path as the program sees it, without the
+/// separator at its end.
+std::string ProgramDirectorySeenByProgram();
+
+/// The path of the file `name` beside the program as the program writes it.
+std::string BesideProgramSeenByProgram(const std::string& name);
+
+/// The directory of the program that runs, on the host: the build tree of
+/// the host program, or the Windows build tree run under Wine.
+std::filesystem::path ProgramDirectoryOnHost();
+
 /// Runs the program like RunProgram and, before the tree is removed, reads
 /// each file of `left_paths` (host paths relative to the drive root, as in
 /// HostFile) into `left`; a file that is not there has no entry.

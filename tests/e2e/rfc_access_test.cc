@@ -741,10 +741,7 @@ TEST(TraceFileRemark, LastErrorLineAfterTheLastBlock) {
 /// The stand-in library as built beside the program under test: librfccm.so
 /// beside the host program, librfc32.dll in the Windows build tree.
 std::filesystem::path StandInBesideProgram() {
-  if (RunsWindowsProgram()) {
-    return std::filesystem::path(std::getenv("KESTRELON_E2E_WINE")) / "librfc32.dll";
-  }
-  return std::filesystem::path(KESTRELON_BINARY).parent_path() / "librfccm.so";
+  return ProgramDirectoryOnHost() / (RunsWindowsProgram() ? "librfc32.dll" : "librfccm.so");
 }
 
 // A library named on the command line is loaded from the program's own
@@ -780,18 +777,6 @@ TEST(RfcLibraryLoading, OnlyTheProgramsDirectoryIsLookedIn) {
     SCOPED_TRACE(c.name);
     ExpectOutput(RunProgram(files, c.args), c.expected, c.exit_code);
   }
-}
-
-/// The directory of the program that runs, on the host.
-std::filesystem::path ProgramDirectoryOnHost() {
-  if (RunsWindowsProgram()) return std::getenv("KESTRELON_E2E_WINE");
-  return std::filesystem::path(KESTRELON_BINARY).parent_path();
-}
-
-/// The path of the file `name` beside the program as the program writes it.
-std::string BesideProgramSeenByProgram(const std::string& name) {
-  const std::string program = ProgramPathSeenByProgram();
-  return program.substr(0, program.find_last_of(RunsWindowsProgram() ? '\\' : '/') + 1) + name;
 }
 
 /// The word size of the program that runs: the Windows build tree "x86"
